@@ -24,6 +24,11 @@ std::string store_busy_text(const std::string& store) {
   return "the store " + host::terminal_text(store) + " is in use by another run";
 }
 
+// As prune says it: a reader completes a cut prune before it reads.
+std::string prune_not_completed_text(const std::string& store) {
+  return "a prune of " + host::terminal_text(store) + " that was cut off could not be completed";
+}
+
 const char* kind_word(engine::change_kind kind) {
   switch (kind) {
     case engine::change_kind::new_folder:
@@ -64,6 +69,10 @@ int show_log(host::host& h, const std::string& store, const std::string& point) 
   }
   if (found.outcome == state::busy) {
     print_error(store_busy_text(store));
+    return k_exit_failed;
+  }
+  if (found.outcome == state::not_completed) {
+    print_error(prune_not_completed_text(store));
     return k_exit_failed;
   }
   if (found.outcome == state::no_point) {
@@ -118,6 +127,9 @@ int show_versions(host::host& h, const std::string& store, const std::string& ty
       return k_exit_failed;
     case state::busy:
       print_error(store_busy_text(store));
+      return k_exit_failed;
+    case state::not_completed:
+      print_error(prune_not_completed_text(store));
       return k_exit_failed;
     case state::no_path:
       print_error(shown_line(*path) + " is in no restore point of " + host::terminal_text(store));

@@ -137,8 +137,8 @@ TEST_F(history_cli, VersionsShowsAPathAtEveryPoint) {
 
 TEST_F(history_cli, LogAndVersionsOfAStoreInUseSayItIsBusy) {
   // Another process holding the lock may be a prune renumbering the points under the reader.
-  host::lock_result other =
-      host::default_host().lock_file(tmp.at("dst") + "/" + engine::k_store_lock_name);
+  host::lock_result other = host::default_host().lock_file(
+      tmp.at("dst") + "/" + engine::k_store_lock_name, host::lock_mode::exclusive);
   ASSERT_EQ(other.state, host::lock_state::taken);
   const std::string busy = "zolk-cli: the store " + tmp.at("dst") + " is in use by another run\n";
   EXPECT_EQ(zolk_cli("log " + dst + " 0002", true).out, busy);
@@ -148,6 +148,18 @@ TEST_F(history_cli, LogAndVersionsOfAStoreInUseSayItIsBusy) {
   other.held.reset();
   EXPECT_EQ(zolk_cli("log " + dst + " 0002").status, 0);
   EXPECT_EQ(zolk_cli("versions " + dst + " docs/a.txt").status, 0);
+}
+
+TEST_F(history_cli, LogAndVersionsReadBesideAnotherReaderThatKeepsAPruneOut) {
+  host::lock_result reader = host::default_host().lock_file(
+      tmp.at("dst") + "/" + engine::k_store_lock_name, host::lock_mode::shared);
+  ASSERT_EQ(reader.state, host::lock_state::taken);
+  EXPECT_EQ(zolk_cli("log " + dst + " 0002").status, 0);
+  EXPECT_EQ(zolk_cli("versions " + dst + " docs/a.txt").status, 0);
+  EXPECT_EQ(zolk_cli("prune " + dst + " --keep-last 1", true).out,
+            "zolk-cli: prune: the store " + tmp.at("dst") + " is in use by another run\n");
+  reader.held.reset();
+  EXPECT_EQ(zolk_cli("log " + dst + " 0002").status, 0);
 }
 
 TEST_F(history_cli, RestoreOfChosenPathsBringsBackOnlyThemAsTheyStoodAtThePoint) {

@@ -118,8 +118,8 @@ class file {
 // a huge one in its place). False when a read failed; `out` keeps what was read before.
 bool read_to_end(file& f, std::string& out, size_t limit = SIZE_MAX);
 
-// An exclusive lock on a file. Released when the object goes, and by the system when the
-// process ends in any way, so a crash never leaves a lock behind.
+// A lock on a file. Released when the object goes, and by the system when the process ends
+// in any way, so a crash never leaves a lock behind.
 class lock {
  public:
   virtual ~lock() = default;
@@ -130,6 +130,10 @@ enum class lock_state {
   busy,    // another holder has it: another process, or another lock object of this one
   failed,  // the lock file could not be opened or created
 };
+
+// How a lock is held: by one holder alone, or shared by any number of holders (readers) while
+// no one holds it alone. Each lock object counts as a holder of its own, in this process too.
+enum class lock_mode { exclusive, shared };
 
 struct lock_result {
   lock_state state = lock_state::failed;
@@ -195,10 +199,11 @@ class host {
   // disk. Where the system has no such call, the folder itself is pushed.
   virtual bool sync_volume(const std::string& path) { return sync_folder(path); }
 
-  // Takes the exclusive lock on the file at `path` without waiting, creating the file when it
-  // is missing (an existing one is opened as it is, even on a read-only volume). A link or
-  // anything but a plain file at `path` is never followed or used: the result is failed.
-  virtual lock_result lock_file(const std::string& path) = 0;
+  // Takes the lock on the file at `path` in `mode` without waiting (busy while another holder
+  // has it in a mode that excludes this one), creating the file when it is missing (an
+  // existing one is opened as it is, even on a read-only volume). A link or anything but a
+  // plain file at `path` is never followed or used: the result is failed.
+  virtual lock_result lock_file(const std::string& path, lock_mode mode) = 0;
   // Places beneath a trusted folder. Each call below acts on `relative` (one or more names
   // joined by separators; no drive, no leading separator, no piece "." or "..") beneath the
   // folder `base` (empty: the working folder). `base` is reached as the system resolves it:

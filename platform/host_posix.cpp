@@ -428,7 +428,7 @@ class posix_lock : public lock {
 
 // flock belongs to the open file description, so a second open in this process conflicts
 // too, and the system drops it with the last descriptor when the process dies.
-lock_result lock_at(const std::string& path) {
+lock_result lock_at(const std::string& path, lock_mode mode) {
   // O_NONBLOCK: a FIFO planted at the name must not stall the open.
   const int flags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
   int fd = open(path.c_str(), O_RDWR | O_CREAT | flags, 0666);
@@ -441,9 +441,10 @@ lock_result lock_at(const std::string& path) {
     ::close(fd);
     return result;
   }
+  const int how = mode == lock_mode::shared ? LOCK_SH : LOCK_EX;
   int locked = -1;
   do {
-    locked = flock(fd, LOCK_EX | LOCK_NB);
+    locked = flock(fd, how | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     result.state = errno == EWOULDBLOCK ? lock_state::busy : lock_state::failed;
@@ -883,7 +884,9 @@ class posix_host : public host {
     return synced;
   }
 
-  lock_result lock_file(const std::string& path) override { return lock_at(native_path(path)); }
+  lock_result lock_file(const std::string& path, lock_mode mode) override {
+    return lock_at(native_path(path), mode);
+  }
 
   bool create_folder_beneath(const std::string& base, const std::string& relative) override {
     std::string name;

@@ -257,18 +257,46 @@ TEST(Host, ExecutablePathAndDateText) {
 TEST(Host, ALockIsExclusiveEvenWithinOneProcessUntilReleased) {
   temp_folder tmp;
   host::host& h = host::default_host();
-  host::lock_result first = h.lock_file(tmp.at(".lock"));
+  host::lock_result first = h.lock_file(tmp.at(".lock"), host::lock_mode::exclusive);
   ASSERT_EQ(first.state, host::lock_state::taken);
   ASSERT_NE(first.held, nullptr);
-  const host::lock_result second = h.lock_file(tmp.at(".lock"));
+  const host::lock_result second = h.lock_file(tmp.at(".lock"), host::lock_mode::exclusive);
   EXPECT_EQ(second.state, host::lock_state::busy);
   EXPECT_EQ(second.held, nullptr);
   first.held.reset();
-  EXPECT_EQ(h.lock_file(tmp.at(".lock")).state, host::lock_state::taken);
+  EXPECT_EQ(h.lock_file(tmp.at(".lock"), host::lock_mode::exclusive).state,
+            host::lock_state::taken);
   // Cannot be made: a missing folder on the way, or a folder in its place.
-  EXPECT_EQ(h.lock_file(tmp.at("missing/.lock")).state, host::lock_state::failed);
+  EXPECT_EQ(h.lock_file(tmp.at("missing/.lock"), host::lock_mode::exclusive).state,
+            host::lock_state::failed);
   ASSERT_TRUE(h.create_folder(tmp.at("folder")));
-  EXPECT_EQ(h.lock_file(tmp.at("folder")).state, host::lock_state::failed);
+  EXPECT_EQ(h.lock_file(tmp.at("folder"), host::lock_mode::exclusive).state,
+            host::lock_state::failed);
+}
+
+TEST(Host, SharedLocksAdmitEachOtherAndExcludeAnExclusiveOneBothWays) {
+  temp_folder tmp;
+  host::host& h = host::default_host();
+  const std::string path = tmp.at(".lock");
+  host::lock_result first = h.lock_file(path, host::lock_mode::shared);
+  ASSERT_EQ(first.state, host::lock_state::taken);
+  ASSERT_NE(first.held, nullptr);
+  host::lock_result second = h.lock_file(path, host::lock_mode::shared);
+  ASSERT_EQ(second.state, host::lock_state::taken);
+  EXPECT_EQ(h.lock_file(path, host::lock_mode::exclusive).state, host::lock_state::busy);
+  first.held.reset();
+  // One reader left still keeps a writer out.
+  EXPECT_EQ(h.lock_file(path, host::lock_mode::exclusive).state, host::lock_state::busy);
+  second.held.reset();
+  host::lock_result writer = h.lock_file(path, host::lock_mode::exclusive);
+  ASSERT_EQ(writer.state, host::lock_state::taken);
+  const host::lock_result reader = h.lock_file(path, host::lock_mode::shared);
+  EXPECT_EQ(reader.state, host::lock_state::busy);
+  EXPECT_EQ(reader.held, nullptr);
+  writer.held.reset();
+  EXPECT_EQ(h.lock_file(path, host::lock_mode::shared).state, host::lock_state::taken);
+  EXPECT_EQ(h.lock_file(tmp.at("missing/.lock"), host::lock_mode::shared).state,
+            host::lock_state::failed);
 }
 
 #ifndef _WIN32
@@ -279,7 +307,7 @@ TEST(HostPosix, ALockDiesWithItsProcess) {
   ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   if (child == 0) {
-    const host::lock_result held = host::default_host().lock_file(path);
+    const host::lock_result held = host::default_host().lock_file(path, host::lock_mode::exclusive);
     const char state = held.state == host::lock_state::taken ? 't' : 'x';
     if (write(ready[1], &state, 1) != 1) _exit(2);
     pause();
@@ -288,21 +316,25 @@ TEST(HostPosix, ALockDiesWithItsProcess) {
   char state = 0;
   ASSERT_EQ(read(ready[0], &state, 1), 1);
   EXPECT_EQ(state, 't');
-  EXPECT_EQ(host::default_host().lock_file(path).state, host::lock_state::busy);
+  EXPECT_EQ(host::default_host().lock_file(path, host::lock_mode::exclusive).state,
+            host::lock_state::busy);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   close(ready[0]);
   close(ready[1]);
-  EXPECT_EQ(host::default_host().lock_file(path).state, host::lock_state::taken);
+  EXPECT_EQ(host::default_host().lock_file(path, host::lock_mode::exclusive).state,
+            host::lock_state::taken);
 }
 
 TEST(HostPosix, ALockNeverFollowsALinkNorWaitsOnAFifo) {
   temp_folder tmp;
   ASSERT_EQ(symlink("elsewhere", (tmp.path() + "/link").c_str()), 0);
   ASSERT_EQ(mkfifo((tmp.path() + "/fifo").c_str(), 0600), 0);
-  EXPECT_EQ(host::default_host().lock_file(tmp.at("link")).state, host::lock_state::failed);
+  EXPECT_EQ(host::default_host().lock_file(tmp.at("link"), host::lock_mode::exclusive).state,
+            host::lock_state::failed);
   EXPECT_FALSE(testing_support::exists(tmp.at("elsewhere")));
-  EXPECT_EQ(host::default_host().lock_file(tmp.at("fifo")).state, host::lock_state::failed);
+  EXPECT_EQ(host::default_host().lock_file(tmp.at("fifo"), host::lock_mode::exclusive).state,
+            host::lock_state::failed);
 }
 
 TEST(HostPosix, EnvironmentVariablesArriveAsCp932) {

@@ -395,7 +395,7 @@ class win32_lock : public lock {
 
 // A byte-range lock belongs to the handle, so a second handle of this process conflicts too,
 // and the system drops it when the process ends. Reparse points are opened, never followed.
-lock_result lock_at(const std::wstring& path) {
+lock_result lock_at(const std::wstring& path, lock_mode mode) {
   constexpr DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, k_share_all, nullptr,
                          OPEN_ALWAYS, flags, nullptr);
@@ -413,7 +413,8 @@ lock_result lock_at(const std::wstring& path) {
     return result;
   }
   OVERLAPPED whole{};
-  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+  const DWORD how = mode == lock_mode::exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+  if (!LockFileEx(h, how | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
     const DWORD error = GetLastError();
     result.state = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? lock_state::busy
                                                                               : lock_state::failed;
@@ -638,7 +639,9 @@ class win32_host : public host {
     return is_folder;
   }
 
-  lock_result lock_file(const std::string& path) override { return lock_at(win_path(path)); }
+  lock_result lock_file(const std::string& path, lock_mode mode) override {
+    return lock_at(win_path(path), mode);
+  }
 
   bool remove_folder(const std::string& path) override {
     return noted(RemoveDirectoryW(win_path(path).c_str()) != 0);

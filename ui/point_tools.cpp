@@ -51,6 +51,9 @@ changes_page point_changes_page(host::host& h, const std::string& store,
     case state::busy:
       page.note = engine::text(engine::msg::store_busy);
       break;
+    case state::not_completed:
+      page.note = engine::text(engine::msg::prune_not_completed);
+      break;
     case state::no_store:
     case state::no_point:
     case state::no_log:

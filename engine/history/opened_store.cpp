@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/common/paths.h"
+#include "engine/store/prune_marker.h"
 #include "engine/store/store_lock.h"
 
 namespace engine {
@@ -54,18 +55,30 @@ opened_store open_store(host::host& h, const std::string& store, const store_ope
   if (how.empty_answered && scan_history_folders(h, store).empty()) {
     return opened_store(h, store, state::empty, nullptr, cut_prune::none);
   }
-  host::lock_result lock = lock_store(h, store);
+  host::lock_result lock = lock_store(h, store, how.lock);
   if (lock.state == host::lock_state::busy) {
     return opened_store(h, store, state::busy, nullptr, cut_prune::none);
   }
-  const state opened = lock.held ? state::open : state::unlocked;
   // Taken at once, before completing a cut prune may note a reason of its own.
   std::string reason = lock.held ? std::string() : h.take_failure_reason();
-  cut_prune completed = cut_prune::none;
-  if (how.completion == store_completion::unless_busy ||
-      (how.completion == store_completion::when_locked && lock.held)) {
-    completed = complete_cut_prune(h, store, log);
+  bool complete = how.completion == store_completion::unless_busy ||
+                  (how.completion == store_completion::when_locked && lock.held);
+  if (how.lock == host::lock_mode::shared && complete) {
+    // Looked for under the shared lock, which no prune can start or go on under. Completing
+    // changes the store, so it takes the lock alone; a reader then reads under that.
+    complete = h.exists(path_join(store, k_prune_marker_name));
+    if (complete && lock.held) {
+      lock.held.reset();
+      lock = lock_store(h, store, host::lock_mode::exclusive);
+      if (lock.state == host::lock_state::busy) {
+        return opened_store(h, store, state::busy, nullptr, cut_prune::none);
+      }
+      reason = lock.held ? std::string() : h.take_failure_reason();
+      complete = how.completion == store_completion::unless_busy || lock.held;
+    }
   }
+  const state opened = lock.held ? state::open : state::unlocked;
+  const cut_prune completed = complete ? complete_cut_prune(h, store, log) : cut_prune::none;
   return opened_store(h, store, opened, std::move(lock.held), completed, std::move(reason));
 }
 
@@ -73,6 +86,8 @@ opened_store open_store_to_read(host::host& h, const std::string& store) {
   silent_log none;
   store_opening how;
   how.empty_answered = true;
+  how.completion = store_completion::unless_busy;
+  how.lock = host::lock_mode::shared;
   return open_store(h, store, how, none);
 }
 

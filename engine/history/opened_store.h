@@ -1,8 +1,18 @@
 // One way into a history store. Every command that reads or changes a store opens it here:
-// the store's lock is taken (the OS lock on .zolk-lock; the host has only an exclusive lock, so
-// a reader holds it for the time it reads, which also keeps a prune from renumbering the points
-// under it), what a cut prune left is completed where the command calls for it, and the points
-// are listed as typed points.
+// the store's lock is taken (the OS lock on .zolk-lock), what a cut prune left is completed
+// where the command calls for it, and the points are listed as typed points.
+//
+// Lock modes. A command that only reads (a point's changes, a path's versions) shares the
+// lock with other readers, so two of them read at once, while a backup, a prune or a verify
+// holds it alone and excludes every reader as readers exclude it. A restore holds it alone
+// too: besides completing a cut prune, it spills the indexes of long change logs to files at
+// the store's root and removes those a killed restore left, which a second restore at work
+// could not tell from its own.
+//
+// A reader never reads a store a prune left half renumbered: when it finds a cut prune
+// waiting (its marker is there), it gives its shared lock up for the exclusive one, completes
+// the prune and reads under that lock. When another holder keeps it from the exclusive lock it
+// is answered busy; when the prune cannot be completed, failed (the store is not read).
 #ifndef ZOLK_ENGINE_OPENED_STORE_H
 #define ZOLK_ENGINE_OPENED_STORE_H
 
@@ -20,10 +30,11 @@ namespace engine {
 
 // What opening a store completes of a prune that was cut off.
 enum class store_completion {
-  none,         // nothing: the command only reads (a point's changes, a path's versions)
+  none,         // nothing
   when_locked,  // completed when the lock is held (backup, prune, verify)
-  unless_busy,  // completed unless another process holds the lock (restore: a store on a
-                // read-only medium, where the lock file cannot be made, is still restored)
+  unless_busy,  // completed unless another process holds the lock (restore, and a reader: a
+                // store on a read-only medium, where the lock file cannot be made, is still
+                // read and restored)
 };
 
 // How a command opens a store.
@@ -33,6 +44,9 @@ struct store_opening {
   // command that looked at the store already has no need to look again.
   bool empty_answered = false;
   store_completion completion = store_completion::none;
+  // Shared for a command that only reads: it then changes nothing in the store but a cut
+  // prune it completes, under the exclusive lock it takes for that.
+  host::lock_mode lock = host::lock_mode::exclusive;
 };
 
 // A store as a command holds it: the lock (while the object lives) and what opening did.
@@ -79,8 +93,8 @@ class opened_store {
 opened_store open_store(host::host& h, const std::string& store, const store_opening& how,
                         run_log& log);
 
-// The same for a command that only reads, and so completes nothing and writes no lines: a
-// store without history folders is answered `empty`.
+// The same for a command that only reads: the lock shared, a cut prune completed (see above)
+// without lines, a store without history folders answered `empty`.
 opened_store open_store_to_read(host::host& h, const std::string& store);
 
 }  // namespace engine

@@ -15,7 +15,10 @@
 #include "engine/history/prune_run.h"
 #include "engine/history/verify_store.h"
 #include "engine/restore/restore_run.h"
+#include "engine/store/prune_marker.h"
+#include "engine/store/store_lock.h"
 #include "platform/packed_time.h"
+#include "platform/testing/fault_host.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -137,10 +140,12 @@ TEST_F(OpenedStoreApi, EveryCommandWorksThroughTheOpenedStore) {
   EXPECT_TRUE(engine::verify_store(h, dst, verify_log).healthy());
 }
 
-TEST_F(OpenedStoreApi, WhileOneHoldsTheStoreEveryOtherCommandIsRefusedAndNothingChanges) {
+TEST_F(OpenedStoreApi, WhileAWriterHoldsTheStoreEveryOtherCommandIsRefusedAndNothingChanges) {
   make_history();
   const tree before = list_tree(dst);
-  std::optional<engine::opened_store> holder(engine::open_store_to_read(h, dst));
+  engine::recording_log opening;
+  std::optional<engine::opened_store> holder(
+      engine::open_store(h, dst, engine::store_opening{}, opening));
   ASSERT_TRUE(holder->locked());
   EXPECT_TRUE(holder->status().ok());
   const engine::opened_store second = engine::open_store_to_read(h, dst);
@@ -172,6 +177,114 @@ TEST_F(OpenedStoreApi, WhileOneHoldsTheStoreEveryOtherCommandIsRefusedAndNothing
   holder.reset();
   EXPECT_TRUE(backup(log).ok());
   EXPECT_EQ(numbers(engine::open_store_to_read(h, dst)), (std::vector<int>{4, 3, 2, 1}));
+}
+
+TEST_F(OpenedStoreApi, ReadersReadSideBySideButKeepEveryWriterOut) {
+  make_history();
+  const tree before = list_tree(dst);
+  std::optional<engine::opened_store> reader(engine::open_store_to_read(h, dst));
+  ASSERT_EQ(reader->opened(), engine::opened_store::state::open);
+  ASSERT_TRUE(reader->locked());
+  const engine::opened_store other = engine::open_store_to_read(h, dst);
+  ASSERT_EQ(other.opened(), engine::opened_store::state::open);
+  EXPECT_EQ(engine::read_point_changes(other, 2).outcome,
+            engine::point_changes_result::state::read);
+  EXPECT_EQ(engine::read_path_versions(h, dst, "a.txt").versions.size(), 3u);
+  EXPECT_EQ(engine::read_point_changes(*reader, 3).outcome,
+            engine::point_changes_result::state::read);
+
+  // A writer waits for every reader: a backup, a restore (it writes spill files in the
+  // store), a prune and a verify are all refused, and nothing changes.
+  file("a.txt", "four");
+  engine::recording_log log;
+  EXPECT_TRUE(backup(log).refused);
+  EXPECT_EQ(restored(1, log), std::nullopt);
+  engine::prune_request drop;
+  drop.store = dst;
+  drop.keep_last = 1;
+  EXPECT_EQ(engine::prune_store(h, drop, log).status, engine::prune_result::outcome::refused);
+  EXPECT_TRUE(engine::verify_store(h, dst, log).refused);
+  EXPECT_EQ(list_tree(dst), before);
+
+  reader.reset();  // the other reader alone still keeps them out
+  EXPECT_TRUE(backup(log).refused);
+  EXPECT_EQ(list_tree(dst), before);
+}
+
+// A prune thinning point 0002 of make_history's three, cut after its marker was written.
+void cut_a_prune(const std::string& dst) {
+  host::fault_host faults(host::default_host());
+  engine::prune_request thin;
+  thin.store = dst;
+  thin.how = engine::prune_request::rule::point;
+  thin.point = 2;
+  for (int at = 1; at < 100; ++at) {
+    faults.clear_faults();
+    faults.crash_after(at);
+    engine::recording_log log;
+    engine::prune_store(faults, thin, log);
+    if (testing_support::exists(dst + "/" + engine::k_prune_marker_name)) return;
+  }
+  FAIL() << "the prune was never cut after its marker";
+}
+
+TEST_F(OpenedStoreApi, AReaderCompletesACutPruneUnderTheLockAloneBeforeItReads) {
+  const std::vector<tree> sources = make_history();
+  cut_a_prune(dst);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::string marker = dst + "/" + engine::k_prune_marker_name;
+  {
+    // Another reader holds the store: the prune cannot be completed, so nothing is read.
+    const host::lock_result other = engine::lock_store(h, dst, host::lock_mode::shared);
+    ASSERT_EQ(other.state, host::lock_state::taken);
+    const tree cut = list_tree(dst);
+    EXPECT_EQ(engine::open_store_to_read(h, dst).opened(), engine::opened_store::state::busy);
+    EXPECT_EQ(engine::read_point_changes(h, dst, 2).outcome,
+              engine::point_changes_result::state::busy);
+    EXPECT_EQ(engine::read_path_versions(h, dst, "a.txt").outcome,
+              engine::path_versions_result::state::busy);
+    EXPECT_EQ(list_tree(dst), cut);
+  }
+  {
+    const engine::opened_store store = engine::open_store_to_read(h, dst);
+    ASSERT_EQ(store.opened(), engine::opened_store::state::open);
+    EXPECT_EQ(store.completed(), engine::cut_prune::renumbered);
+    EXPECT_TRUE(store.status().ok());
+    EXPECT_FALSE(testing_support::exists(marker));
+    // It reads under the lock it completed with, which no other reader shares.
+    EXPECT_EQ(engine::open_store_to_read(h, dst).opened(), engine::opened_store::state::busy);
+    EXPECT_EQ(numbers(store), (std::vector<int>{2, 1}));
+    EXPECT_EQ(engine::read_path_versions(store, "a.txt").versions.size(), 2u);
+  }
+  EXPECT_EQ(engine::open_store_to_read(h, dst).completed(), engine::cut_prune::none);
+  engine::recording_log log;
+  EXPECT_EQ(restored(1, log), sources[0]);
+  EXPECT_EQ(restored(2, log), sources[2]);
+}
+
+TEST_F(OpenedStoreApi, AReaderThatCannotCompleteACutPruneReadsNothing) {
+  make_history();
+  cut_a_prune(dst);
+  ASSERT_FALSE(HasFatalFailure());
+  const tree cut = list_tree(dst);
+  // A read-only medium: no lock file, and nothing in the store can change.
+  host::fault_host faults(h);
+  faults.crash_after(0);
+  faults.fail_call(host::call_kind::lock, 1);
+  const engine::opened_store store = engine::open_store_to_read(faults, dst);
+  EXPECT_EQ(store.completed(), engine::cut_prune::failed);
+  EXPECT_EQ(store.status().what, engine::status::code::failed);
+  EXPECT_EQ(engine::read_point_changes(store, 2).outcome,
+            engine::point_changes_result::state::not_completed);
+  faults.fail_call(host::call_kind::lock, 1);
+  const engine::point_changes_result changes = engine::read_point_changes(faults, dst, 2);
+  EXPECT_EQ(changes.outcome, engine::point_changes_result::state::not_completed);
+  EXPECT_TRUE(changes.changes.empty());
+  faults.fail_call(host::call_kind::lock, 1);
+  const engine::path_versions_result versions = engine::read_path_versions(faults, dst, "a.txt");
+  EXPECT_EQ(versions.outcome, engine::path_versions_result::state::not_completed);
+  EXPECT_TRUE(versions.versions.empty());
+  EXPECT_EQ(list_tree(dst), cut);
 }
 
 TEST_F(OpenedStoreApi, ARestoreNamesItsPointAndTheAnswerSaysWhatItNeeds) {

@@ -37,12 +37,13 @@ std::vector<point_change> decode_changes(const change_log& log);
 // The outcome of reading the changes of one point of a store.
 struct point_changes_result {
   enum class state {
-    read,        // `changes` is the whole log (possibly empty: a run that found nothing)
-    no_store,    // the store holds no history folder
-    no_point,    // the store has no point of that number
-    no_log,      // the run that made the point left no change log
-    unreadable,  // the log could not be read to its end; `changes` holds what was read
-    busy,        // another process holds the store's lock (a prune may be renumbering it)
+    read,           // `changes` is the whole log (possibly empty: a run that found nothing)
+    no_store,       // the store holds no history folder
+    no_point,       // the store has no point of that number
+    no_log,         // the run that made the point left no change log
+    unreadable,     // the log could not be read to its end; `changes` holds what was read
+    busy,           // another process holds the store's lock (a prune may be renumbering it)
+    not_completed,  // a prune that was cut off waits and could not be completed: not read
   };
   state outcome = state::no_store;
   std::string point_entry;  // the point as the point list shows it ("0003: 2026/...")
@@ -54,7 +55,7 @@ struct point_changes_result {
 // history folder holds at each deleted path settles what the log cannot tell: whether a
 // deletion took a folder, and whether a deletion plus a new entry changed the entry's kind.
 point_changes_result read_point_changes(const opened_store& store, const point_choice& point);
-// The same, opening the store to read for the time it takes (busy when another holds it).
+// The same, opening the store to read for the time it takes (busy when a writer holds it).
 point_changes_result read_point_changes(host::host& h, const std::string& store,
                                         const point_choice& point);
 

@@ -22,13 +22,7 @@ path_versions_result read_path_versions(host::host& h, const std::string& store,
     result.outcome = path_versions_result::state::bad_path;
     return result;
   }
-  const opened_store opened = open_store_to_read(h, store);
-  if (opened.opened() == opened_store::state::empty) return result;
-  if (opened.opened() == opened_store::state::busy) {
-    result.outcome = path_versions_result::state::busy;
-    return result;
-  }
-  return read_path_versions(opened, path);
+  return read_path_versions(open_store_to_read(h, store), path);
 }
 
 path_versions_result read_path_versions(const opened_store& opened, const std::string& path) {
@@ -38,6 +32,14 @@ path_versions_result read_path_versions(const opened_store& opened, const std::s
   const std::optional<std::string> key = entry_key(path);
   if (!key) {
     result.outcome = path_versions_result::state::bad_path;
+    return result;
+  }
+  if (opened.opened() == opened_store::state::busy) {
+    result.outcome = path_versions_result::state::busy;
+    return result;
+  }
+  if (opened.completed() == cut_prune::failed) {
+    result.outcome = path_versions_result::state::not_completed;
     return result;
   }
   const folder_tree history = scan_history_folders(h, store);

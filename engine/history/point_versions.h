@@ -25,11 +25,12 @@ struct path_version {
 
 struct path_versions_result {
   enum class state {
-    read,      // `versions` holds one entry per point, newest first
-    no_store,  // the store holds no history folder
-    bad_path,  // the path names no entry (empty, the top itself, "." or "..")
-    no_path,   // the path stands at no point
-    busy,      // another process holds the store's lock (a prune may be renumbering it)
+    read,           // `versions` holds one entry per point, newest first
+    no_store,       // the store holds no history folder
+    bad_path,       // the path names no entry (empty, the top itself, "." or "..")
+    no_path,        // the path stands at no point
+    busy,           // another process holds the store's lock (a prune may be renumbering it)
+    not_completed,  // a prune that was cut off waits and could not be completed: not read
   };
   state outcome = state::no_store;
   std::vector<path_version> versions;
@@ -41,7 +42,7 @@ struct path_versions_result {
 // point, `\` or `/` separated) was at that point. One walk over the store: as costly as one
 // restore of the oldest point.
 path_versions_result read_path_versions(const opened_store& store, const std::string& path);
-// The same, opening the store to read for the time it takes (busy when another holds it).
+// The same, opening the store to read for the time it takes (busy when a writer holds it).
 path_versions_result read_path_versions(host::host& h, const std::string& store,
                                         const std::string& path);
 

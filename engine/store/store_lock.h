@@ -1,4 +1,5 @@
-// The lock that lets one backup run, restore or other change work on a store at a time.
+// The lock that lets one backup run, restore or other change work on a store at a time, while
+// readers of a store (a point's changes, a path's versions) share it with each other.
 #ifndef ZOLK_ENGINE_STORE_LOCK_H
 #define ZOLK_ENGINE_STORE_LOCK_H
 
@@ -18,8 +19,9 @@ constexpr const char* k_store_lock_name = ".zolk-lock";
 // change logs: the lock and the check record (change_check.h). Never a leftover of a cut run.
 bool is_kept_store_file(const std::string& name);
 
-// Takes the lock of the store in `destination` (which must exist), without waiting.
-host::lock_result lock_store(host::host& h, const std::string& destination);
+// Takes the lock of the store in `destination` (which must exist) in `mode`, without waiting.
+host::lock_result lock_store(host::host& h, const std::string& destination,
+                             host::lock_mode mode = host::lock_mode::exclusive);
 
 // The lines of a store that another process holds: the busy text, then "==> " and the
 // destination.

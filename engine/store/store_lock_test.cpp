@@ -20,7 +20,8 @@ TEST_F(StoreLock, ARunOrRestoreOnAHeldStoreIsRefusedAndChangesNothing) {
   file("a.txt", "a1");
   run();
   file("a.txt", "a2");
-  host::lock_result other = host::default_host().lock_file(dst + "/" + engine::k_store_lock_name);
+  host::lock_result other = host::default_host().lock_file(dst + "/" + engine::k_store_lock_name,
+                                                           host::lock_mode::exclusive);
   ASSERT_EQ(other.state, host::lock_state::taken);
   const tree before = list_tree(dst);
 
@@ -45,7 +46,8 @@ TEST_F(StoreLock, ChangesAndVersionsAreNotReadFromAHeldStore) {
   run();
   file("a.txt", "a2");
   run();
-  host::lock_result other = host::default_host().lock_file(dst + "/" + engine::k_store_lock_name);
+  host::lock_result other = host::default_host().lock_file(dst + "/" + engine::k_store_lock_name,
+                                                           host::lock_mode::exclusive);
   ASSERT_EQ(other.state, host::lock_state::taken);
   using changes = engine::point_changes_result::state;
   using versions = engine::path_versions_result::state;

@@ -204,9 +204,9 @@ std::unique_ptr<file> fault_host::open_write(const std::string& path) {
   return std::make_unique<fault_file>(std::move(inner), *this, path);
 }
 
-lock_result fault_host::lock_file(const std::string& path) {
+lock_result fault_host::lock_file(const std::string& path, lock_mode mode) {
   if (!allow(call_kind::lock, path)) return lock_result();
-  return inner_.lock_file(path);
+  return inner_.lock_file(path, mode);
 }
 
 bool fault_host::append_text(const std::string& path, const std::string& bytes) {

@@ -99,7 +99,7 @@ class fault_host : public host {
   bool sync_folder(const std::string& path) override;
   bool sync_volume(const std::string& path) override;
   // A failed lock call answers failed (the lock file could not be made).
-  lock_result lock_file(const std::string& path) override;
+  lock_result lock_file(const std::string& path, lock_mode mode) override;
   // The calls beneath a base count and fail as their plain kinds do, on the path base\relative.
   bool create_folder_beneath(const std::string& base, const std::string& relative) override;
   bool is_folder_beneath(const std::string& base, const std::string& relative) override;

@@ -861,6 +861,46 @@ std::optional<opened_store> open_destination(host::host& h, const std::string& d
   return std::optional<opened_store>(std::move(store));
 }
 
+// The run in a store held alone: what a cut run left is completed first, then the source
+// is compared with the newest point (or copied whole into a new store).
+void back_up_into(host::host& h, backup_run& run, const std::string& source,
+                  const opened_store& store, run_log& log, progress_meter& meter) {
+  const std::string& destination = store.path();
+  run_summary& summary = run.summary();
+  if (store.completed() == cut_prune::failed) {
+    summary.failed++;
+    summary.refused = true;
+    return;
+  }
+  // Every comparison below starts at this moment or later.
+  const uint32_t checked = h.current_time();
+  const uint32_t unsure_from = read_check_record(h, destination);
+  if (!complete_interrupted_run(h, source, destination, unsure_from, log, meter, summary)) return;
+  run.trust_times_before(unsure_from);
+  const folder_tree history = scan_history_folders(h, destination);
+  if (history.empty()) {
+    first_run(h, run, destination, log, checked);
+  } else {
+    later_run(h, run, destination, *history.first(), log);
+  }
+  // A record that cannot be written stays as it was: older, so only more is read.
+  if (run.compared_whole()) write_check_record(h, destination, checked);
+}
+
+// Refusals told before the store is held. True when the run is refused.
+bool refused_before_store(host::host& h, const std::string& source, const std::string& destination,
+                          run_log& log, run_summary& summary) {
+  if (refused(h, source, destination, log, summary)) return true;
+  // Only the top is read here; the comparison reads the rest folder by folder.
+  if (!scan_folder_level(h, source, nullptr).root_readable()) {
+    // A missing source would otherwise read as "everything was deleted".
+    refuse(log, {msg::interrupted, msg::source_missing}, summary);
+    log.add_line(text(msg::detail_prefix) + source + "\r\n");
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 run_summary run_history_backup(host::host& h, const std::string& source,
@@ -869,36 +909,30 @@ run_summary run_history_backup(host::host& h, const std::string& source,
   const host::operation_folders folders(h);
   progress_meter meter(progress, stop);
   backup_run run(h, source, log, meter);
-  run_summary& summary = run.summary();
-  if (!refused(h, source, destination, log, summary)) {
-    // Only the top is read here; the comparison reads the rest folder by folder.
-    if (!scan_folder_level(h, source, nullptr).root_readable()) {
-      // A missing source would otherwise read as "everything was deleted".
-      refuse(log, {msg::interrupted, msg::source_missing}, summary);
-      log.add_line(text(msg::detail_prefix) + source + "\r\n");
-    } else if (const std::optional<opened_store> store =
-                   open_destination(h, destination, log, summary)) {
-      if (store->completed() == cut_prune::failed) {
-        summary.failed++;
-        summary.refused = true;
-      } else {
-        // Every comparison below starts at this moment or later.
-        const uint32_t checked = h.current_time();
-        const uint32_t unsure_from = read_check_record(h, destination);
-        if (complete_interrupted_run(h, source, destination, unsure_from, log, meter, summary)) {
-          run.trust_times_before(unsure_from);
-          const folder_tree history = scan_history_folders(h, destination);
-          if (history.empty()) {
-            first_run(h, run, destination, log, checked);
-          } else {
-            later_run(h, run, destination, *history.first(), log);
-          }
-          // A record that cannot be written stays as it was: older, so only more is read.
-          if (run.compared_whole()) write_check_record(h, destination, checked);
-        }
-      }
+  if (!refused_before_store(h, source, destination, log, run.summary())) {
+    if (const std::optional<opened_store> store =
+            open_destination(h, destination, log, run.summary())) {
+      back_up_into(h, run, source, *store, log, meter);
     }
   }
+  return run.summary();
+}
+
+run_summary run_history_backup(const opened_store& store, const std::string& source, run_log& log,
+                               run_progress& progress, const stop_request* stop) {
+  host::host& h = store.host();
+  const host::operation_folders folders(h);
+  progress_meter meter(progress, stop);
+  backup_run run(h, source, log, meter);
+  run_summary& summary = run.summary();
+  if (refused_before_store(h, source, store.path(), log, summary)) return summary;
+  if (!store.held_alone()) {
+    if (store.opened() == opened_store::state::busy) report_store_busy(log, store.path());
+    summary.alert = true;
+    summary.refused = true;
+    return summary;
+  }
+  back_up_into(h, run, source, store, log, meter);
   return summary;
 }
 

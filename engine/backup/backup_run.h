@@ -6,6 +6,7 @@
 
 #include "engine/common/run_sinks.h"
 #include "engine/common/run_summary.h"
+#include "engine/history/opened_store.h"
 #include "platform/host.h"
 
 namespace engine {
@@ -19,6 +20,13 @@ namespace engine {
 run_summary run_history_backup(host::host& h, const std::string& source,
                                const std::string& destination, run_log& log, run_progress& progress,
                                const stop_request* stop = nullptr);
+
+// The same into the store a front end opened for it: open_store with
+// store_completion::when_locked on the destination folder, which must exist (a new store is
+// an empty folder). A store not held alone (busy: with the busy lines; shared or unlocked:
+// without a line) is refused and nothing is written.
+run_summary run_history_backup(const opened_store& store, const std::string& source, run_log& log,
+                               run_progress& progress, const stop_request* stop = nullptr);
 
 }  // namespace engine
 

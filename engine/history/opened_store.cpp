@@ -19,9 +19,14 @@ class silent_log : public run_log {
 }  // namespace
 
 opened_store::opened_store(host::host& h, std::string path, state opened,
-                           std::unique_ptr<host::lock> lock, cut_prune completed,
-                           std::string reason)
-    : h_(h), path_(std::move(path)), state_(opened), lock_(std::move(lock)), completed_(completed) {
+                           std::unique_ptr<host::lock> lock, host::lock_mode mode,
+                           cut_prune completed, std::string reason)
+    : h_(h),
+      path_(std::move(path)),
+      state_(opened),
+      lock_(std::move(lock)),
+      mode_(mode),
+      completed_(completed) {
   status_.path = path_;
   switch (state_) {
     case state::empty:
@@ -53,14 +58,15 @@ opened_store open_store(host::host& h, const std::string& store, const store_ope
                         run_log& log) {
   using state = opened_store::state;
   if (how.empty_answered && scan_history_folders(h, store).empty()) {
-    return opened_store(h, store, state::empty, nullptr, cut_prune::none);
+    return opened_store(h, store, state::empty, nullptr, how.lock, cut_prune::none);
   }
   host::lock_result lock = lock_store(h, store, how.lock);
   if (lock.state == host::lock_state::busy) {
-    return opened_store(h, store, state::busy, nullptr, cut_prune::none);
+    return opened_store(h, store, state::busy, nullptr, how.lock, cut_prune::none);
   }
   // Taken at once, before completing a cut prune may note a reason of its own.
   std::string reason = lock.held ? std::string() : h.take_failure_reason();
+  host::lock_mode mode = how.lock;
   bool complete = how.completion == store_completion::unless_busy ||
                   (how.completion == store_completion::when_locked && lock.held);
   if (how.lock == host::lock_mode::shared && complete) {
@@ -69,9 +75,10 @@ opened_store open_store(host::host& h, const std::string& store, const store_ope
     complete = h.exists(path_join(store, k_prune_marker_name));
     if (complete && lock.held) {
       lock.held.reset();
-      lock = lock_store(h, store, host::lock_mode::exclusive);
+      mode = host::lock_mode::exclusive;
+      lock = lock_store(h, store, mode);
       if (lock.state == host::lock_state::busy) {
-        return opened_store(h, store, state::busy, nullptr, cut_prune::none);
+        return opened_store(h, store, state::busy, nullptr, how.lock, cut_prune::none);
       }
       reason = lock.held ? std::string() : h.take_failure_reason();
       complete = how.completion == store_completion::unless_busy || lock.held;
@@ -79,7 +86,7 @@ opened_store open_store(host::host& h, const std::string& store, const store_ope
   }
   const state opened = lock.held ? state::open : state::unlocked;
   const cut_prune completed = complete ? complete_cut_prune(h, store, log) : cut_prune::none;
-  return opened_store(h, store, opened, std::move(lock.held), completed, std::move(reason));
+  return opened_store(h, store, opened, std::move(lock.held), mode, completed, std::move(reason));
 }
 
 opened_store open_store_to_read(host::host& h, const std::string& store) {

@@ -60,7 +60,7 @@ class opened_store {
   };
 
   opened_store(host::host& h, std::string path, state opened, std::unique_ptr<host::lock> lock,
-               cut_prune completed, std::string reason = std::string());
+               host::lock_mode mode, cut_prune completed, std::string reason = std::string());
 
   host::host& host() const { return h_; }
   const std::string& path() const { return path_; }
@@ -68,6 +68,8 @@ class opened_store {
   // True when a command may go on reading: open, or open without a lock.
   bool usable() const { return state_ == state::open || state_ == state::unlocked; }
   bool locked() const { return lock_ != nullptr; }
+  // True when the lock is held alone (exclusive), as a command that changes the store needs.
+  bool held_alone() const { return locked() && mode_ == host::lock_mode::exclusive; }
   // What completing a cut prune came to (none when nothing was completed).
   cut_prune completed() const { return completed_; }
   // The same as one value: ok for a store open under its lock with nothing left failed;
@@ -83,6 +85,7 @@ class opened_store {
   std::string path_;
   state state_;
   std::unique_ptr<host::lock> lock_;
+  host::lock_mode mode_;
   cut_prune completed_;
   engine::status status_;
 };

@@ -140,6 +140,68 @@ TEST_F(OpenedStoreApi, EveryCommandWorksThroughTheOpenedStore) {
   EXPECT_TRUE(engine::verify_store(h, dst, verify_log).healthy());
 }
 
+TEST_F(OpenedStoreApi, AFrontEndOpensOnceAndDrivesEveryCommandWithTheStoreItHolds) {
+  testing_support::make_folders(dst);
+  engine::recording_log log;
+  engine::null_progress progress;
+  std::vector<tree> sources;
+  const auto restore_from = [&](const engine::opened_store& store, engine::point_choice point) {
+    const engine::restore_request request{point, std::string(), src,
+                                          tmp.at("t" + std::to_string(++targets_))};
+    EXPECT_TRUE(engine::start_restore(store, request, log, progress).ok());
+    return list_tree(request.target);
+  };
+  {
+    engine::store_opening how;
+    how.completion = engine::store_completion::when_locked;
+    const engine::opened_store store = engine::open_store(h, dst, how, log);
+    ASSERT_TRUE(store.held_alone());
+    for (const char* bytes : {"one", "two!", "three"}) {
+      file("a.txt", bytes);
+      if (sources.empty()) file("docs/b.txt", "b");
+      ASSERT_TRUE(engine::run_history_backup(store, src, log, progress).ok());
+      sources.push_back(list_tree(src));
+    }
+    EXPECT_EQ(engine::open_store_to_read(h, dst).opened(), engine::opened_store::state::busy);
+    EXPECT_EQ(numbers(store), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(restore_from(store, 1), sources[0]);
+    EXPECT_EQ(restore_from(store, engine::point_choice::newest()), sources[2]);
+    EXPECT_TRUE(engine::verify_store(store).healthy());
+    EXPECT_EQ(engine::read_point_changes(store, 2).outcome,
+              engine::point_changes_result::state::read);
+
+    engine::prune_request thin;
+    thin.how = engine::prune_request::rule::point;
+    thin.point = engine::point_choice::newest();
+    const engine::prune_result newest = engine::prune_store(store, thin, log);
+    EXPECT_EQ(newest.status, engine::prune_result::outcome::refused);
+    EXPECT_EQ(newest.reason, "the newest point holds the copy of the source and cannot be pruned");
+    thin.point = 2;
+    EXPECT_EQ(engine::prune_store(store, thin, log).status, engine::prune_result::outcome::pruned);
+    EXPECT_EQ(numbers(store), (std::vector<int>{2, 1}));
+    EXPECT_EQ(restore_from(store, 2), sources[2]);
+    EXPECT_TRUE(engine::verify_store(store).healthy());
+  }
+  // Opened to read, the store serves readers, a dry run and a restore, but no command that
+  // changes it.
+  const tree before = list_tree(dst);
+  const engine::opened_store reader = engine::open_store_to_read(h, dst);
+  ASSERT_TRUE(reader.locked());
+  EXPECT_FALSE(reader.held_alone());
+  file("a.txt", "four");
+  EXPECT_TRUE(engine::run_history_backup(reader, src, log, progress).refused);
+  engine::prune_request drop;
+  drop.keep_last = 1;
+  EXPECT_EQ(engine::prune_store(reader, drop, log).status, engine::prune_result::outcome::refused);
+  drop.dry_run = true;
+  const engine::prune_result dry = engine::prune_store(reader, drop, log);
+  EXPECT_EQ(dry.status, engine::prune_result::outcome::pruned);
+  EXPECT_EQ(dry.dropped.size(), 1u);
+  EXPECT_TRUE(engine::verify_store(reader).healthy());
+  EXPECT_EQ(restore_from(reader, 1), sources[0]);
+  EXPECT_EQ(list_tree(dst), before);
+}
+
 TEST_F(OpenedStoreApi, WhileAWriterHoldsTheStoreEveryOtherCommandIsRefusedAndNothingChanges) {
   make_history();
   const tree before = list_tree(dst);

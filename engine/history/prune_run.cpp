@@ -131,12 +131,12 @@ bool choose_points(const prune_request& request, const std::vector<const folder_
     case prune_request::rule::point:
       break;
   }
-  size_t at = points.size();
-  for (size_t i = 0; i < points.size(); ++i) {
-    if (same_store_name(points[i]->name, "Zolk" + four_digits(request.point))) at = i;
+  size_t at = request.point.is_newest() ? newest : points.size();
+  for (size_t i = 0; i < points.size() && !request.point.is_newest(); ++i) {
+    if (same_store_name(points[i]->name, "Zolk" + four_digits(request.point.number()))) at = i;
   }
   if (at == points.size()) {
-    reason = "there is no point " + four_digits(request.point);
+    reason = "there is no point " + four_digits(request.point.number());
     return false;
   }
   if (at == newest) {
@@ -182,32 +182,21 @@ bool store_refusal(host::host& h, const std::string& store, std::string& reason)
   return false;
 }
 
-}  // namespace
+// Refused (a dry run): a prune cut off earlier waits to be completed.
+prune_result cut_prune_waits() {
+  prune_result r = refused(std::string());
+  r.cut_prune_waits = true;
+  return r;
+}
 
-prune_result prune_store(host::host& h, const prune_request& request, run_log& log) {
-  const host::operation_folders folders(h);
-  const std::string& store = request.store;
-  if (scan_history_folders(h, store).empty()) return refused("no restore points in " + store);
-  std::optional<opened_store> opened;
-  if (request.dry_run) {
-    if (h.exists(path_join(store, k_prune_marker_name))) {
-      prune_result r = refused(std::string());
-      r.cut_prune_waits = true;
-      return r;
-    }
-  } else {
-    store_opening how;
-    how.completion = store_completion::when_locked;
-    opened.emplace(open_store(h, store, how, log));
-    if (opened->opened() == opened_store::state::busy)
-      return refused("the store " + store + " is in use by another run");
-    if (!opened->locked()) return refused("the store " + store + " cannot be locked");
-    if (opened->completed() == cut_prune::failed) {
-      prune_result r = refused("a prune of " + store + " that was cut off could not be completed");
-      r.status = outcome::failed;
-      return r;
-    }
-  }
+prune_result not_completed(const std::string& store) {
+  prune_result r = refused("a prune of " + store + " that was cut off could not be completed");
+  r.status = prune_result::outcome::failed;
+  return r;
+}
+
+// The prune itself, in a store a real prune holds alone (a dry run: as it stands).
+prune_result prune_opened(host::host& h, const std::string& store, const prune_request& request) {
   std::string reason;
   if (store_refusal(h, store, reason)) return refused(reason);
   const folder_tree history = scan_history_folders(h, store);
@@ -292,6 +281,41 @@ prune_result prune_store(host::host& h, const prune_request& request, run_log& l
   }
   r.status = outcome::pruned;
   return r;
+}
+
+}  // namespace
+
+prune_result prune_store(const opened_store& opened, const prune_request& request, run_log& log) {
+  host::host& h = opened.host();
+  const host::operation_folders folders(h);
+  const std::string& store = opened.path();
+  if (opened.opened() == opened_store::state::busy)
+    return refused("the store " + store + " is in use by another run");
+  if (scan_history_folders(h, store).empty()) return refused("no restore points in " + store);
+  const bool waits = h.exists(path_join(store, k_prune_marker_name));
+  if (request.dry_run) return waits ? cut_prune_waits() : prune_opened(h, store, request);
+  if (!opened.held_alone()) return refused("the store " + store + " cannot be locked");
+  if (opened.completed() == cut_prune::failed) return not_completed(store);
+  if (waits && complete_cut_prune(h, store, log) == cut_prune::failed) return not_completed(store);
+  return prune_opened(h, store, request);
+}
+
+prune_result prune_store(host::host& h, const prune_request& request, run_log& log) {
+  const host::operation_folders folders(h);
+  const std::string& store = request.store;
+  if (scan_history_folders(h, store).empty()) return refused("no restore points in " + store);
+  if (request.dry_run) {
+    if (h.exists(path_join(store, k_prune_marker_name))) return cut_prune_waits();
+    return prune_opened(h, store, request);
+  }
+  store_opening how;
+  how.completion = store_completion::when_locked;
+  opened_store opened = open_store(h, store, how, log);
+  if (opened.opened() == opened_store::state::busy)
+    return refused("the store " + store + " is in use by another run");
+  if (!opened.locked()) return refused("the store " + store + " cannot be locked");
+  if (opened.completed() == cut_prune::failed) return not_completed(store);
+  return prune_opened(h, store, request);
 }
 
 bool parse_prune_date(const std::string& text, uint32_t& packed) {

@@ -28,6 +28,8 @@
 #include <vector>
 
 #include "engine/common/run_sinks.h"
+#include "engine/history/opened_store.h"
+#include "engine/store/point_choice.h"
 #include "platform/host.h"
 
 namespace engine {
@@ -36,9 +38,9 @@ struct prune_request {
   enum class rule { keep_last, keep_since, point };
   std::string store;
   rule how = rule::keep_last;
-  int keep_last = 1;     // rule::keep_last: at least 1
-  uint32_t since = 0;    // rule::keep_since: a packed local time
-  int point = 0;         // rule::point: the number of the point
+  int keep_last = 1;                            // rule::keep_last: at least 1
+  uint32_t since = 0;                           // rule::keep_since: a packed local time
+  point_choice point = point_choice::newest();  // rule::point (the newest is refused)
   bool dry_run = false;  // only tell what would go: nothing is written, not even the lock file
 };
 
@@ -56,7 +58,13 @@ struct prune_result {
   bool cut_prune_waits = false;
 };
 
-// Prunes as `request` says (see above). `log` hears the lines of completing a cut prune.
+// Prunes the store a front end opened, as `request` says (see above; request.store is not
+// used). A real prune needs the store held alone (open_store, exclusive): one opened shared,
+// unlocked or busy is refused. A cut prune the opening did not complete is completed first.
+// A dry run reads the store as it stands, under whatever lock was taken.
+prune_result prune_store(const opened_store& store, const prune_request& request, run_log& log);
+// The same, opening request.store for the time it takes (a dry run takes no lock and writes
+// nothing, not even the lock file). `log` hears the lines of completing a cut prune.
 prune_result prune_store(host::host& h, const prune_request& request, run_log& log);
 
 // Reads "YYYY-MM-DD" or "YYYY/MM/DD", optionally followed by " HH:MM" or " HH:MM:SS" (or "T"

@@ -190,14 +190,19 @@ bool verify_report::healthy() const {
 }
 
 verify_report verify_store(host::host& h, const std::string& store, run_log& log) {
-  verify_report report;
   // A store the lock file cannot be made in cannot be changed either: it is checked as it is,
   // and a cut prune in it is named below as a leftover marker.
   store_opening how;
   how.empty_answered = true;
   how.completion = store_completion::when_locked;
-  const opened_store opened = open_store(h, store, how, log);
-  if (opened.opened() == opened_store::state::empty) {
+  return verify_store(open_store(h, store, how, log));
+}
+
+verify_report verify_store(const opened_store& opened) {
+  host::host& h = opened.host();
+  const std::string& store = opened.path();
+  verify_report report;
+  if (opened.opened() == opened_store::state::empty || scan_history_folders(h, store).empty()) {
     report.refused = true;
     report.reason = "no restore points in " + store;
     return report;

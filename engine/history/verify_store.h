@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/common/run_sinks.h"
+#include "engine/history/opened_store.h"
 #include "platform/host.h"
 
 namespace engine {
@@ -40,6 +41,10 @@ struct verify_report {
 // Checks the store (see above). `log` hears the lines of completing a cut prune. Problems and
 // differences are English texts ending in the path they concern.
 verify_report verify_store(host::host& h, const std::string& store, run_log& log);
+// The same for a store a front end opened, in any lock mode: what its opening completed is
+// taken as it is (a cut prune it left waiting is named as a leftover marker), and a store it
+// found busy is refused.
+verify_report verify_store(const opened_store& store);
 
 // Compares the newest point of `store` with `source` by content, adding each difference to
 // `report.differences`: an entry only one side holds (a folder stands for everything under

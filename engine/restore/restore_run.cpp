@@ -228,39 +228,11 @@ run_summary complete_prune_first(host::host& h, const std::string& store, run_lo
   return stopped;
 }
 
-}  // namespace
-
-run_summary start_restore(host::host& h, const restore_request& request, run_log& log,
-                          run_progress& progress, const stop_request* stop) {
-  const host::operation_folders folders(h);
-  run_summary nothing;
-  nothing.refused = true;
-  if (!request.point.is_newest() && request.point.number() <= 0) return nothing;
-  const folder_tree seen = scan_history_folders(h, request.store);
-  if (seen.empty()) {
-    nothing.no_points = true;
-    return nothing;
-  }
-  // The newest as first listed: a run that ends meanwhile makes a newer point, which the user
-  // did not see.
-  const int chosen = request.point.is_newest() ? history_folder_number(seen.first()->name)
-                                               : request.point.number();
-  write_opening_lines(request, point_entry_text(seen, chosen), log);
-  if (h.exists(path_join(request.store, k_prune_marker_name)))
-    return complete_prune_first(h, request.store, log);
-  const folder_node* seen_point = find_point(seen, chosen);
-  if (seen_point == nullptr) return refuse(log, msg::restore_point_missing);
-  if (seen_point == unfinished_folder(h, request.store, seen)) {
-    // A backup at work right now leaves the same marker as a cut one: the user must hear that
-    // the store is busy, not that the run was cut. (A run made the lock file with its marker.)
-    if (open_store(h, request.store, store_opening{}, log).opened() == opened_store::state::busy) {
-      report_store_busy(log, request.store);
-      log.add_line(text(msg::restore_end));
-      return nothing;
-    }
-    return refuse(log, msg::restore_point_unfinished);
-  }
-  std::vector<std::string> keys;
+// Refusals of the request itself, told in lines before anything is written: a chosen path
+// that names no entry, a refused target, a target holding entries without consent. Fills
+// `keys` with the chosen paths.
+std::optional<run_summary> request_refusal(host::host& h, const restore_request& request,
+                                           std::vector<std::string>& keys, run_log& log) {
   std::string bad_path;
   if (!chosen_keys(request.paths, keys, bad_path)) return refuse_entry(log, bad_path);
   if (const std::optional<msg> reason = target_refusal(h, request.target, request.store)) {
@@ -271,22 +243,15 @@ run_summary start_restore(host::host& h, const restore_request& request, run_log
     refused.needs_consent = true;
     return refused;
   }
-  // A store the lock file cannot be made in (a read-only medium) cannot be changed by a run
-  // either, so only a lock held elsewhere stops the restore. The lock is taken only once the
-  // checks pass, so a refused restore writes nothing at all.
-  const opened_store opened = open_store(h, request.store, k_restore_opening, log);
-  if (opened.opened() == opened_store::state::busy) {
-    report_store_busy(log, request.store);
-    log.add_line(text(msg::restore_end));
-    return nothing;
-  }
-  // A prune cut off since the store was first listed is completed all the same.
-  const cut_prune late = opened.completed();
-  if (late == cut_prune::failed) {
-    log.add_line(text(msg::restore_end));
-    return nothing;
-  }
-  if (late != cut_prune::none) return refuse(log, msg::points_renumbered);
+  return std::nullopt;
+}
+
+// The restore of point `chosen` from a store open for it (spill files only where it is held
+// alone): listed again, walked, and copied into the target.
+run_summary restore_held(const opened_store& opened, const restore_request& request, int chosen,
+                         const std::vector<std::string>& keys, run_log& log, run_progress& progress,
+                         const stop_request* stop) {
+  host::host& h = opened.host();
   // Listed again under the lock: a run that ended a moment ago may have added a newer folder,
   // which the roll-back must start from.
   const folder_tree history = scan_history_folders(h, request.store);
@@ -299,7 +264,7 @@ run_summary start_restore(host::host& h, const restore_request& request, run_log
   std::vector<std::string> log_paths;
   log.flush();
   restore_walk walk = walk_of_point(h, request.store, history, point, unfinished, unread_logs,
-                                    log_paths, opened.locked(), request.index_budget);
+                                    log_paths, opened.held_alone(), request.index_budget);
   // A first walk finds the work for the progress view, the folders of the store that cannot
   // be read and any chosen path the point lacks, all told before anything is written: a
   // restore that brought back only some of the chosen entries would look like a success.
@@ -335,6 +300,104 @@ run_summary start_restore(host::host& h, const restore_request& request, run_log
   run_summary summary = restore_items(h, request.target, feed, log, meter, request.store);
   summary.failed += unreadable;
   return summary;
+}
+
+}  // namespace
+
+run_summary start_restore(host::host& h, const restore_request& request, run_log& log,
+                          run_progress& progress, const stop_request* stop) {
+  const host::operation_folders folders(h);
+  run_summary nothing;
+  nothing.refused = true;
+  if (!request.point.is_newest() && request.point.number() <= 0) return nothing;
+  const folder_tree seen = scan_history_folders(h, request.store);
+  if (seen.empty()) {
+    nothing.no_points = true;
+    return nothing;
+  }
+  // The newest as first listed: a run that ends meanwhile makes a newer point, which the user
+  // did not see.
+  const int chosen = request.point.is_newest() ? history_folder_number(seen.first()->name)
+                                               : request.point.number();
+  write_opening_lines(request, point_entry_text(seen, chosen), log);
+  if (h.exists(path_join(request.store, k_prune_marker_name)))
+    return complete_prune_first(h, request.store, log);
+  const folder_node* seen_point = find_point(seen, chosen);
+  if (seen_point == nullptr) return refuse(log, msg::restore_point_missing);
+  if (seen_point == unfinished_folder(h, request.store, seen)) {
+    // A backup at work right now leaves the same marker as a cut one: the user must hear that
+    // the store is busy, not that the run was cut. (A run made the lock file with its marker.)
+    if (open_store(h, request.store, store_opening{}, log).opened() == opened_store::state::busy) {
+      report_store_busy(log, request.store);
+      log.add_line(text(msg::restore_end));
+      return nothing;
+    }
+    return refuse(log, msg::restore_point_unfinished);
+  }
+  std::vector<std::string> keys;
+  if (std::optional<run_summary> refused = request_refusal(h, request, keys, log)) return *refused;
+  // A store the lock file cannot be made in (a read-only medium) cannot be changed by a run
+  // either, so only a lock held elsewhere stops the restore. The lock is taken only once the
+  // checks pass, so a refused restore writes nothing at all.
+  const opened_store opened = open_store(h, request.store, k_restore_opening, log);
+  if (opened.opened() == opened_store::state::busy) {
+    report_store_busy(log, request.store);
+    log.add_line(text(msg::restore_end));
+    return nothing;
+  }
+  // A prune cut off since the store was first listed is completed all the same.
+  const cut_prune late = opened.completed();
+  if (late == cut_prune::failed) {
+    log.add_line(text(msg::restore_end));
+    return nothing;
+  }
+  if (late != cut_prune::none) return refuse(log, msg::points_renumbered);
+  return restore_held(opened, request, chosen, keys, log, progress, stop);
+}
+
+run_summary start_restore(const opened_store& opened, const restore_request& asked, run_log& log,
+                          run_progress& progress, const stop_request* stop) {
+  host::host& h = opened.host();
+  const host::operation_folders folders(h);
+  restore_request request = asked;
+  request.store = opened.path();
+  run_summary nothing;
+  nothing.refused = true;
+  if (!request.point.is_newest() && request.point.number() <= 0) return nothing;
+  const folder_tree seen = scan_history_folders(h, request.store);
+  if (seen.empty()) {
+    nothing.no_points = true;
+    return nothing;
+  }
+  const int chosen = request.point.is_newest() ? history_folder_number(seen.first()->name)
+                                               : request.point.number();
+  write_opening_lines(request, point_entry_text(seen, chosen), log);
+  if (opened.opened() == opened_store::state::busy) {
+    report_store_busy(log, request.store);
+    log.add_line(text(msg::restore_end));
+    return nothing;
+  }
+  // A prune cut off that the opening left waiting is completed now, where the store may be
+  // changed; it numbers the points anew, so the user chooses again.
+  if (opened.completed() != cut_prune::failed &&
+      h.exists(path_join(request.store, k_prune_marker_name))) {
+    if (opened.locked() && !opened.held_alone()) {
+      log.add_line(text(msg::prune_not_completed));
+      log.add_line(text(msg::detail_prefix) + path_join(request.store, k_prune_marker_name) +
+                   "\r\n");
+    } else if (complete_cut_prune(h, request.store, log) != cut_prune::failed) {
+      return refuse(log, msg::points_renumbered);
+    }
+    log.add_line(text(msg::restore_end));
+    return nothing;
+  }
+  if (opened.completed() == cut_prune::failed) {
+    log.add_line(text(msg::restore_end));
+    return nothing;
+  }
+  std::vector<std::string> keys;
+  if (std::optional<run_summary> refused = request_refusal(h, request, keys, log)) return *refused;
+  return restore_held(opened, request, chosen, keys, log, progress, stop);
 }
 
 restore_check check_restore(host::host& h, const restore_request& request) {

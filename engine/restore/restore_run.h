@@ -7,6 +7,7 @@
 
 #include "engine/common/run_sinks.h"
 #include "engine/common/run_summary.h"
+#include "engine/history/opened_store.h"
 #include "engine/store/point_choice.h"
 #include "platform/host.h"
 
@@ -37,6 +38,12 @@ struct restore_request {
 // `needs_consent`), or a chosen path the point does not hold: refused with lines saying why,
 // nothing written. `stop` (may be null) ends the restore between two entries, with lines saying so.
 run_summary start_restore(host::host& h, const restore_request& request, run_log& log,
+                          run_progress& progress, const stop_request* stop = nullptr);
+// The same from a store a front end opened (request.store is not used). Open it as a restore
+// does (open_store with store_completion::unless_busy, exclusive): a cut prune the opening
+// left waiting is completed here and the restore refused (the points were numbered anew).
+// Opened shared, it restores without spilling change-log indexes into the store.
+run_summary start_restore(const opened_store& store, const restore_request& request, run_log& log,
                           run_progress& progress, const stop_request* stop = nullptr);
 
 // What start_restore would answer `request` before it writes anything, for a front end that

@@ -14,10 +14,15 @@ namespace engine {
 struct status {
   enum class code {
     ok,
-    no_points,   // the store holds no restore point
-    busy,        // another process holds the store's lock
-    not_locked,  // the lock file could not be made (a read-only medium, a path too long)
-    failed,      // what a cut command left could not be completed
+    no_points,      // the store holds no restore point
+    busy,           // another process holds the store's lock
+    not_locked,     // the lock file could not be made (a read-only medium, a path too long)
+    failed,         // what a cut command left could not be completed, or a step could not be made
+    refused,        // the request was refused before anything was changed (the front end says why)
+    nothing_to_do,  // the request needed no change
+    not_found,      // the point, path or change log asked for is not in the store
+    incomplete,     // done, but some of what it needed could not be read (`path` names the first)
+    damaged,        // a check found problems (the report names each)
   };
   code what = code::ok;
   std::optional<msg> message;  // the line a front end shows; none where each words it itself

@@ -166,9 +166,20 @@ TEST_F(OpenedStoreApi, AFrontEndOpensOnceAndDrivesEveryCommandWithTheStoreItHold
     EXPECT_EQ(numbers(store), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(restore_from(store, 1), sources[0]);
     EXPECT_EQ(restore_from(store, engine::point_choice::newest()), sources[2]);
-    EXPECT_TRUE(engine::verify_store(store).healthy());
-    EXPECT_EQ(engine::read_point_changes(store, 2).outcome,
-              engine::point_changes_result::state::read);
+    // Every command answers one status a front end can ask of it alike.
+    EXPECT_TRUE(engine::verify_store(store).result.ok());
+    EXPECT_TRUE(engine::read_point_changes(store, 2).result.ok());
+    EXPECT_TRUE(engine::read_path_versions(store, "a.txt").result.ok());
+    const engine::point_changes_result none = engine::read_point_changes(store, 7);
+    EXPECT_EQ(none.result.what, engine::status::code::not_found);
+    EXPECT_EQ(none.result.path, dst);
+    EXPECT_EQ(engine::read_path_versions(store, "nothing.txt").result.what,
+              engine::status::code::not_found);
+    EXPECT_EQ(engine::read_path_versions(store, "..").result.what, engine::status::code::refused);
+    engine::prune_request keep;
+    keep.keep_last = 9;
+    EXPECT_EQ(engine::prune_store(store, keep, log).result.what,
+              engine::status::code::nothing_to_do);
 
     engine::prune_request thin;
     thin.how = engine::prune_request::rule::point;
@@ -197,7 +208,10 @@ TEST_F(OpenedStoreApi, AFrontEndOpensOnceAndDrivesEveryCommandWithTheStoreItHold
   const engine::prune_result dry = engine::prune_store(reader, drop, log);
   EXPECT_EQ(dry.status, engine::prune_result::outcome::pruned);
   EXPECT_EQ(dry.dropped.size(), 1u);
-  EXPECT_TRUE(engine::verify_store(reader).healthy());
+  engine::verify_report report = engine::verify_store(reader);
+  EXPECT_TRUE(report.result.ok());
+  engine::compare_with_source(h, dst, src, report);  // a.txt changed since the last backup
+  EXPECT_EQ(report.result.what, engine::status::code::damaged);
   EXPECT_EQ(restore_from(reader, 1), sources[0]);
   EXPECT_EQ(list_tree(dst), before);
 }
@@ -230,6 +244,13 @@ TEST_F(OpenedStoreApi, WhileAWriterHoldsTheStoreEveryOtherCommandIsRefusedAndNot
   const engine::verify_report report = engine::verify_store(h, dst, log);
   EXPECT_TRUE(report.refused);
   EXPECT_EQ(report.reason, "the store " + dst + " is in use by another run");
+  for (const engine::status& busy :
+       {pruned.result, report.result, engine::read_point_changes(h, dst, 1).result,
+        engine::read_path_versions(h, dst, "a.txt").result}) {
+    EXPECT_EQ(busy.what, engine::status::code::busy);
+    EXPECT_EQ(busy.message, engine::msg::store_busy);
+    EXPECT_EQ(busy.path, dst);
+  }
   EXPECT_EQ(engine::read_point_changes(h, dst, 1).outcome,
             engine::point_changes_result::state::busy);
   EXPECT_EQ(engine::read_path_versions(h, dst, "a.txt").outcome,
@@ -342,6 +363,9 @@ TEST_F(OpenedStoreApi, AReaderThatCannotCompleteACutPruneReadsNothing) {
   const engine::point_changes_result changes = engine::read_point_changes(faults, dst, 2);
   EXPECT_EQ(changes.outcome, engine::point_changes_result::state::not_completed);
   EXPECT_TRUE(changes.changes.empty());
+  EXPECT_EQ(changes.result.what, engine::status::code::failed);
+  EXPECT_EQ(changes.result.message, engine::msg::prune_not_completed);
+  EXPECT_EQ(changes.result.path, dst + "\\" + engine::k_prune_marker_name);
   faults.fail_call(host::call_kind::lock, 1);
   const engine::path_versions_result versions = engine::read_path_versions(faults, dst, "a.txt");
   EXPECT_EQ(versions.outcome, engine::path_versions_result::state::not_completed);

@@ -8,6 +8,7 @@
 #include "engine/restore/restore_rollback.h"
 #include "engine/store/change_log.h"
 #include "engine/store/history_store.h"
+#include "engine/store/prune_marker.h"
 
 namespace engine {
 namespace {
@@ -111,7 +112,44 @@ point_changes_result read_point_changes(host::host& h, const std::string& store,
   return read_point_changes(open_store_to_read(h, store), point);
 }
 
-point_changes_result read_point_changes(const opened_store& opened, const point_choice& point) {
+namespace {
+
+status status_of(const point_changes_result& r, const std::string& store) {
+  using state = point_changes_result::state;
+  status out;
+  out.path = r.log_path;
+  switch (r.outcome) {
+    case state::read:
+      break;
+    case state::no_store:
+      out.what = status::code::no_points;
+      out.path = store;
+      break;
+    case state::no_point:
+      out.what = status::code::not_found;
+      out.path = store;
+      break;
+    case state::no_log:
+      out.what = status::code::not_found;
+      break;
+    case state::unreadable:
+      out.what = status::code::incomplete;
+      break;
+    case state::busy:
+      out.what = status::code::busy;
+      out.message = msg::store_busy;
+      out.path = store;
+      break;
+    case state::not_completed:
+      out.what = status::code::failed;
+      out.message = msg::prune_not_completed;
+      out.path = path_join(store, k_prune_marker_name);
+      break;
+  }
+  return out;
+}
+
+point_changes_result read_changes(const opened_store& opened, const point_choice& point) {
   host::host& h = opened.host();
   const std::string& store = opened.path();
   point_changes_result result;
@@ -148,6 +186,14 @@ point_changes_result read_point_changes(const opened_store& opened, const point_
       result.outcome = point_changes_result::state::unreadable;
       break;
   }
+  return result;
+}
+
+}  // namespace
+
+point_changes_result read_point_changes(const opened_store& opened, const point_choice& point) {
+  point_changes_result result = read_changes(opened, point);
+  result.result = status_of(result, opened.path());
   return result;
 }
 

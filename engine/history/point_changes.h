@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/status.h"
 #include "engine/history/opened_store.h"
 #include "engine/store/change_log.h"
 #include "engine/store/point_choice.h"
@@ -49,6 +50,10 @@ struct point_changes_result {
   std::string point_entry;  // the point as the point list shows it ("0003: 2026/...")
   std::string log_path;     // the change log's path in the store
   std::vector<point_change> changes;
+  // The outcome as one value: ok when read whole; no_points, not_found (no point, or no log:
+  // `path` the log), incomplete (`path` the log), busy (msg::store_busy) or failed
+  // (msg::prune_not_completed, `path` the prune's marker).
+  engine::status result;
 };
 
 // The changes of the chosen point of the history in `store`. What the next older

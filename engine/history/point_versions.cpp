@@ -1,8 +1,10 @@
 #include "engine/history/point_versions.h"
 
+#include "engine/common/paths.h"
 #include "engine/history/point_walk.h"
 #include "engine/restore/restore_list.h"
 #include "engine/store/history_store.h"
+#include "engine/store/prune_marker.h"
 
 namespace engine {
 namespace {
@@ -13,6 +15,41 @@ std::string folder_name_of(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+status status_of(const path_versions_result& r, const std::string& store) {
+  using state = path_versions_result::state;
+  status out;
+  out.path = store;
+  switch (r.outcome) {
+    case state::read:
+      if (!r.unread_logs.empty()) {
+        out.what = status::code::incomplete;
+        out.path = r.unread_logs.front();
+      }
+      break;
+    case state::no_store:
+      out.what = status::code::no_points;
+      break;
+    case state::bad_path:
+      out.what = status::code::refused;
+      break;
+    case state::no_path:
+      out.what = status::code::not_found;
+      break;
+    case state::busy:
+      out.what = status::code::busy;
+      out.message = msg::store_busy;
+      break;
+    case state::not_completed:
+      out.what = status::code::failed;
+      out.message = msg::prune_not_completed;
+      out.path = path_join(store, k_prune_marker_name);
+      break;
+  }
+  return out;
+}
+
+path_versions_result read_versions(const opened_store& opened, const std::string& path);
+
 }  // namespace
 
 path_versions_result read_path_versions(host::host& h, const std::string& store,
@@ -20,12 +57,21 @@ path_versions_result read_path_versions(host::host& h, const std::string& store,
   path_versions_result result;
   if (!entry_key(path)) {
     result.outcome = path_versions_result::state::bad_path;
+    result.result = status_of(result, store);
     return result;
   }
   return read_path_versions(open_store_to_read(h, store), path);
 }
 
 path_versions_result read_path_versions(const opened_store& opened, const std::string& path) {
+  path_versions_result result = read_versions(opened, path);
+  result.result = status_of(result, opened.path());
+  return result;
+}
+
+namespace {
+
+path_versions_result read_versions(const opened_store& opened, const std::string& path) {
   host::host& h = opened.host();
   const std::string& store = opened.path();
   path_versions_result result;
@@ -67,5 +113,7 @@ path_versions_result read_path_versions(const opened_store& opened, const std::s
       anywhere ? path_versions_result::state::read : path_versions_result::state::no_path;
   return result;
 }
+
+}  // namespace
 
 }  // namespace engine

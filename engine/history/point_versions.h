@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/common/status.h"
 #include "engine/history/opened_store.h"
 #include "platform/host.h"
 
@@ -36,6 +37,10 @@ struct path_versions_result {
   std::vector<path_version> versions;
   std::vector<std::string> unread_logs;  // change logs that could not be read: points older
                                          // than them may show entries of later points
+  // The outcome as one value: ok when read; no_points, refused (a bad path), not_found (the
+  // path stands at no point), incomplete (`path` the first unread log), busy
+  // (msg::store_busy) or failed (msg::prune_not_completed, `path` the prune's marker).
+  engine::status result;
 };
 
 // Every point of the history in `store`, newest first, with what `path` (a path inside the

@@ -31,8 +31,8 @@ class pruned_history {
         request.how = engine::prune_request::rule::point;
         request.point = 1 + pick(count - 1);  // never the newest, which is refused
         expect_pruned(request);
-        points_.erase(points_.begin() + (request.point - 1));
-        return "point " + std::to_string(request.point);
+        points_.erase(points_.begin() + (request.point.number() - 1));
+        return "point " + std::to_string(request.point.number());
       }
       case 1: {
         request.how = engine::prune_request::rule::keep_last;

@@ -1,5 +1,7 @@
 #include "engine/history/prune_run.h"
 
+#include "engine/common/messages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -192,6 +194,37 @@ prune_result cut_prune_waits() {
 prune_result not_completed(const std::string& store) {
   prune_result r = refused("a prune of " + store + " that was cut off could not be completed");
   r.status = prune_result::outcome::failed;
+  r.result.what = status::code::failed;
+  r.result.message = msg::prune_not_completed;
+  r.result.path = path_join(store, k_prune_marker_name);
+  return r;
+}
+
+prune_result busy(const std::string& store) {
+  prune_result r = refused("the store " + store + " is in use by another run");
+  r.result.what = status::code::busy;
+  r.result.message = msg::store_busy;
+  r.result.path = store;
+  return r;
+}
+
+// Fills the result as one value where the outcome did not already.
+prune_result settled(prune_result r, const std::string& store) {
+  if (!r.result.ok()) return r;
+  r.result.path = store;
+  switch (r.status) {
+    case outcome::pruned:
+      break;
+    case outcome::nothing_to_do:
+      r.result.what = status::code::nothing_to_do;
+      break;
+    case outcome::refused:
+      r.result.what = status::code::refused;
+      break;
+    case outcome::failed:
+      r.result.what = status::code::failed;
+      break;
+  }
   return r;
 }
 
@@ -283,14 +316,11 @@ prune_result prune_opened(host::host& h, const std::string& store, const prune_r
   return r;
 }
 
-}  // namespace
-
-prune_result prune_store(const opened_store& opened, const prune_request& request, run_log& log) {
+prune_result prune_held(const opened_store& opened, const prune_request& request, run_log& log) {
   host::host& h = opened.host();
   const host::operation_folders folders(h);
   const std::string& store = opened.path();
-  if (opened.opened() == opened_store::state::busy)
-    return refused("the store " + store + " is in use by another run");
+  if (opened.opened() == opened_store::state::busy) return busy(store);
   if (scan_history_folders(h, store).empty()) return refused("no restore points in " + store);
   const bool waits = h.exists(path_join(store, k_prune_marker_name));
   if (request.dry_run) return waits ? cut_prune_waits() : prune_opened(h, store, request);
@@ -300,7 +330,7 @@ prune_result prune_store(const opened_store& opened, const prune_request& reques
   return prune_opened(h, store, request);
 }
 
-prune_result prune_store(host::host& h, const prune_request& request, run_log& log) {
+prune_result prune_opening(host::host& h, const prune_request& request, run_log& log) {
   const host::operation_folders folders(h);
   const std::string& store = request.store;
   if (scan_history_folders(h, store).empty()) return refused("no restore points in " + store);
@@ -311,11 +341,20 @@ prune_result prune_store(host::host& h, const prune_request& request, run_log& l
   store_opening how;
   how.completion = store_completion::when_locked;
   opened_store opened = open_store(h, store, how, log);
-  if (opened.opened() == opened_store::state::busy)
-    return refused("the store " + store + " is in use by another run");
+  if (opened.opened() == opened_store::state::busy) return busy(store);
   if (!opened.locked()) return refused("the store " + store + " cannot be locked");
   if (opened.completed() == cut_prune::failed) return not_completed(store);
   return prune_opened(h, store, request);
+}
+
+}  // namespace
+
+prune_result prune_store(const opened_store& store, const prune_request& request, run_log& log) {
+  return settled(prune_held(store, request, log), store.path());
+}
+
+prune_result prune_store(host::host& h, const prune_request& request, run_log& log) {
+  return settled(prune_opening(h, request, log), request.store);
 }
 
 bool parse_prune_date(const std::string& text, uint32_t& packed) {

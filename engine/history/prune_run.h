@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/common/run_sinks.h"
+#include "engine/common/status.h"
 #include "engine/history/opened_store.h"
 #include "engine/store/point_choice.h"
 #include "platform/host.h"
@@ -56,6 +57,10 @@ struct prune_result {
   // Refused (a dry run): a prune cut off earlier waits to be completed, which only a command that
   // writes does. `reason` is then empty: the front end tells how, in terms of its own commands.
   bool cut_prune_waits = false;
+  // The outcome as one value: ok (pruned, or a dry run that would), nothing_to_do, refused,
+  // busy (msg::store_busy), or failed (msg::prune_not_completed, `path` the prune's marker,
+  // for a cut prune that could not be completed; otherwise `reason` above says why).
+  engine::status result;
 };
 
 // Prunes the store a front end opened, as `request` says (see above; request.store is not

@@ -104,11 +104,15 @@ void compare_with_source(host::host& h, const std::string& store, const std::str
   const folder_tree source_tree = scan_folder_tree(h, source);
   if (!source_tree.root_readable()) {
     report.differences.push_back("the source cannot be read: " + source);
-    return;
+  } else {
+    const folder_tree stored = scan_folder_tree(h, newest);
+    source_comparison(h, newest, source, report.differences)
+        .compare(stored.first(), source_tree.first());
   }
-  const folder_tree stored = scan_folder_tree(h, newest);
-  source_comparison(h, newest, source, report.differences)
-      .compare(stored.first(), source_tree.first());
+  if (!report.differences.empty() && report.result.ok()) {
+    report.result.what = status::code::damaged;
+    report.result.path = store;
+  }
 }
 
 }  // namespace engine

@@ -198,7 +198,9 @@ verify_report verify_store(host::host& h, const std::string& store, run_log& log
   return verify_store(open_store(h, store, how, log));
 }
 
-verify_report verify_store(const opened_store& opened) {
+namespace {
+
+verify_report check_store(const opened_store& opened) {
   host::host& h = opened.host();
   const std::string& store = opened.path();
   verify_report report;
@@ -225,6 +227,22 @@ verify_report verify_store(const opened_store& opened) {
   check_root(h, store, history, report.store_problems);
   check_numbering(oldest_first, store, report.store_problems);
   check_points(h, store, oldest_first, report);
+  return report;
+}
+
+}  // namespace
+
+verify_report verify_store(const opened_store& opened) {
+  verify_report report = check_store(opened);
+  report.result.path = opened.path();
+  if (opened.opened() == opened_store::state::busy) {
+    report.result.what = status::code::busy;
+    report.result.message = msg::store_busy;
+  } else if (report.refused) {
+    report.result.what = status::code::no_points;
+  } else if (!report.healthy()) {
+    report.result.what = status::code::damaged;
+  }
   return report;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/common/run_sinks.h"
+#include "engine/common/status.h"
 #include "engine/history/opened_store.h"
 #include "platform/host.h"
 
@@ -35,6 +36,9 @@ struct verify_report {
   std::vector<point_check> points;       // newest first
   std::vector<std::string> differences;  // newest point against the source
   bool compared = false;                 // a source was given and compared
+  // The outcome as one value: ok when healthy; no_points or busy (msg::store_busy) when
+  // refused, damaged when a problem or difference was found (each is listed above).
+  engine::status result;
   bool healthy() const;
 };
 
@@ -47,10 +51,10 @@ verify_report verify_store(host::host& h, const std::string& store, run_log& log
 verify_report verify_store(const opened_store& store);
 
 // Compares the newest point of `store` with `source` by content, adding each difference to
-// `report.differences`: an entry only one side holds (a folder stands for everything under
-// it), a file on one side and a folder on the other, files whose bytes differ, and what could
-// not be read. Entries the source holds that no run can back up (links, special files) are
-// passed over.
+// `report.differences` (and `report.result` then says damaged): an entry only one side holds (a
+// folder stands for everything under it), a file on one side and a folder on the other, files whose
+// bytes differ, and what could not be read. Entries the source holds that no run can back up
+// (links, special files) are passed over.
 void compare_with_source(host::host& h, const std::string& store, const std::string& source,
                          verify_report& report);
 

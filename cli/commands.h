@@ -43,7 +43,13 @@ void add_restore_command(CLI::App& app, host::host& h, outcome& result);
 
 // jobs [--settings FILE], run JOB [--settings FILE]: the jobs of the desktop program's
 // settings file; run backs up a job's folders through run_backup.
+// It adds `job set` too.
 void add_job_commands(CLI::App& app, host::host& h, outcome& result);
+
+// job set JOB [--settings FILE] [--exclude PAT]... [--no-exclude PAT]... [--clear-excludes]
+// [--exclude-larger-than SIZE] [--skip-cache-folders on|off] [--keep POLICY|off]: changes a
+// job's options and saves the settings file.
+void add_job_set_command(CLI::App& app, host::host& h, outcome& result);
 
 // prune DESTINATION (--keep-last N | --keep-since DATE | --point NNNN) [--dry-run]
 void add_prune_command(CLI::App& app, host::host& h, outcome& result);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "jobs/settings_bytes.h"
+#include "platform/cp932.h"
 #include "platform/testing/temp_folder.h"
 
 namespace {
@@ -96,6 +97,175 @@ TEST(ZolkCliJobs, UnknownJobsMissingFilesAndDamageAreTold) {
   EXPECT_EQ(damaged.out.find("cut\t"), std::string::npos);
   EXPECT_NE(damaged.out.find("damaged"), std::string::npos);
   EXPECT_EQ(read_file(file), whole.substr(0, whole.size() - 3));
+}
+
+// A job block with the given texts 5 onwards.
+std::string job_with_options(const std::string& name,
+                             const std::vector<std::optional<std::string>>& option_texts) {
+  std::vector<std::optional<std::string>> texts{name, std::string("c"), std::string("/s"),
+                                                std::string("/d")};
+  texts.insert(texts.end(), option_texts.begin(), option_texts.end());
+  return block('a', texts);
+}
+
+TEST(ZolkCliJobs, JobsShowsEachJobsOptionsUnderItsLineAndNothingForAnOldJob) {
+  temp_folder tmp;
+  write_file(tmp.at("Zcli.dat"),
+             k_header + job("old", "", "/s0", "/d0") +
+                 settings_bytes::new_job_block(0, "new", "", "/s1", "/d1") +
+                 job_with_options(k_jp, {std::string("zolk-options 1;skip-cache-folders=off;"
+                                                     "exclude-larger-than=524288000;keep=off;"
+                                                     "exclude=*.tmp;exclude=\x95\x5C a%3Bb=c\\d"),
+                                         std::nullopt, std::string("schedule=daily")}));
+  const result r = zolk_cli("jobs --settings " + quoted(tmp.at("Zcli.dat")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "old\t/s0\t/d0\t\n"
+            "new\t/s1\t/d1\t\n"
+            "\tサイズで除外\tなし\n"
+            "\tキャッシュフォルダ\t除外する\n"
+            "\t世代の保持\tall=2 daily=30 weekly=26 monthly=24 yearly=on\n"
+            "表ソ\t/s\t/d\tc\n"
+            "\t除外\t*.tmp\n"
+            "\t除外\t表 a;b=c\\d\n"
+            "\tサイズで除外\t500M より大きいファイル\n"
+            "\tキャッシュフォルダ\t除外しない\n"
+            "\t世代の保持\toff\n"
+            "\tその他の設定\tschedule=daily\n");
+}
+
+TEST(ZolkCliJobs, JobSetChangesOnlyTheOptionsOfThatJobAndSavesTheFile) {
+  temp_folder tmp;
+  const std::string file = tmp.at("Zcli.dat");
+  const std::string foreign = block('x', {std::string("x"), std::nullopt, std::string("/x"),
+                                          std::nullopt, std::string("not options")});
+  const std::string other = job("other", "", "/s2", "/d2");
+  write_file(file, k_header + job(k_jp, "c", "/s", "/d") + foreign + other);
+  const std::string set = "job set 表ソ --settings " + quoted(file) + " ";
+  // Stored as CP932, as every text from the command line; its ';' escaped. (A `\` that is part
+  // of a name is carried as an escape on POSIX, and so is one typed in a pattern.)
+  const std::string stored_pattern =
+      cp932::from_unicode("表 a") + "%3Bb=c" + cp932::from_unicode("\\d");
+
+  // A job of an older file gets only what is asked, never a new job's policy.
+  result r = zolk_cli(set + "--exclude '*.tmp' --exclude '表 a;b=c\\d' --exclude-larger-than 2G");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "表ソ\t/s\t/d\tc\n"
+            "\t除外\t*.tmp\n"
+            "\t除外\t表 a;b=c\\d\n"
+            "\tサイズで除外\t2G より大きいファイル\n"
+            "\tキャッシュフォルダ\t除外しない\n"
+            "\t世代の保持\tなし\n");
+  EXPECT_EQ(read_file(file),
+            k_header +
+                job_with_options(k_jp, {std::string("zolk-options 1;skip-cache-folders=off;"
+                                                    "exclude-larger-than=2147483648;keep=;"
+                                                    "exclude=*.tmp;exclude=" +
+                                                    stored_pattern)}) +
+                foreign + other);
+
+  r = zolk_cli(set +
+               "--no-exclude '*.tmp' --exclude x --keep 'daily=7 max=10' "
+               "--skip-cache-folders on --exclude-larger-than 0");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(file),
+            k_header +
+                job_with_options(k_jp, {std::string("zolk-options 1;skip-cache-folders=on;"
+                                                    "exclude-larger-than=0;keep=daily=7 max=10;"
+                                                    "exclude=" +
+                                                    stored_pattern + ";exclude=x")}) +
+                foreign + other);
+
+  r = zolk_cli(set + "--clear-excludes --keep off");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file(file),
+            k_header +
+                job_with_options(k_jp, {std::string("zolk-options 1;skip-cache-folders=on;"
+                                                    "exclude-larger-than=0;keep=off")}) +
+                foreign + other);
+}
+
+TEST(ZolkCliJobs, JobSetRefusesWhatItCannotDoAndChangesNothing) {
+  temp_folder tmp;
+  const std::string file = tmp.at("Zcli.dat");
+  const std::string newer =
+      job_with_options("newer", {std::string("zolk-options 2;whatever it holds")});
+  const std::string contents =
+      k_header + settings_bytes::new_job_block(0, "j", "", "/s", "/d") + newer;
+  write_file(file, contents);
+  const std::string settings = " --settings " + quoted(file);
+  struct refusal {
+    std::string arguments;
+    int status;
+    std::string told;
+  };
+  const std::vector<refusal> refusals = {
+      {"job set j", 2, "変更するオプションを指定してください"},
+      {"job set j --exclude-larger-than 5MB", 2, "--exclude-larger-than の値が正しくありません"},
+      {"job set j --skip-cache-folders yes", 2, "on か off"},
+      {"job set j --keep 'hourly=3'", 2, "--keep の値が正しくありません"},
+      {"job set j --keep ''", 2, "--keep の値が正しくありません"},
+      {"job set j --no-exclude '*.tmp'", 2, "除外パターンにありません: *.tmp"},
+      {"job set j --exclude ''", 2, "空の除外パターン"},
+      {"job set j --exclude a b", 2, ""},
+      {"job set nobody --keep off", 2, "ジョブ「nobody」は設定ファイル"},
+      {"job set j --exclude " + std::string(300, 'p'), 1, "（53 バイト超過）"},
+      {"job set newer --keep off", 1, "（版 2）"},
+  };
+  for (const refusal& r : refusals) {
+    const result got = zolk_cli(r.arguments + settings, true);
+    EXPECT_EQ(got.status, r.status) << r.arguments << "\n" << got.out;
+    EXPECT_NE(got.out.find(r.told), std::string::npos) << r.arguments << "\n" << got.out;
+    EXPECT_EQ(read_file(file), contents) << r.arguments;
+  }
+  EXPECT_EQ(zolk_cli("job set j --keep off --settings " + quoted(tmp.at("none.dat"))).status, 2);
+  EXPECT_FALSE(exists(tmp.at("none.dat")));
+
+  // A damaged settings file is left for the desktop program, which sets it aside.
+  write_file(file, contents.substr(0, contents.size() - 3));
+  const result damaged = zolk_cli("job set j --keep off" + settings, true);
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.out.find(".damaged"), std::string::npos) << damaged.out;
+  EXPECT_EQ(read_file(file), contents.substr(0, contents.size() - 3));
+}
+
+TEST(ZolkCliJobs, AJobSetWhoseSaveFailsIsReportedAndTheFileStaysWhole) {
+  temp_folder tmp;
+  const std::string file = tmp.at("Zcli.dat");
+  const std::string contents = k_header + job("j", "", "/s", "/d");
+  write_file(file, contents);
+  // No file may grow: writing the new settings fails, whoever runs the test.
+  const result r = run("trap '' XFSZ; ulimit -f 0; " + quoted(ZOLK_CLI_PATH),
+                       "job set j --keep off --settings " + quoted(file), true);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("を保存できませんでした"), std::string::npos) << r.out;
+  EXPECT_EQ(read_file(file), contents);
+}
+
+TEST(ZolkCliJobs, DamagedOptionsAreShownAsFarAsTheyCanBeReadAndReplacedOnlyByAJobSet) {
+  temp_folder tmp;
+  const std::string file = tmp.at("Zcli.dat");
+  const std::string contents =
+      k_header + job_with_options("j", {std::string("zolk-options 1;exclude=good;exclude=%ZZ;"
+                                                    "skip-cache-folders=on;keep=daily=3")});
+  write_file(file, contents);
+  const result shown = zolk_cli("jobs --settings " + quoted(file), true);
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.out.find("j\t/s\t/d\tc\n\t除外\tgood\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("ジョブ「j」のオプションの一部（1 項目）が壊れていて"),
+            std::string::npos)
+      << shown.out;
+  EXPECT_EQ(read_file(file), contents);
+
+  const result set = zolk_cli("job set j --exclude new --settings " + quoted(file), true);
+  EXPECT_EQ(set.status, 0) << set.out;
+  EXPECT_NE(set.out.find("今回の変更で取り除きました"), std::string::npos) << set.out;
+  EXPECT_EQ(read_file(file),
+            k_header + job_with_options("j", {std::string("zolk-options 1;skip-cache-folders=on;"
+                                                          "exclude-larger-than=0;keep=daily=3;"
+                                                          "exclude=good;exclude=new")}));
+  EXPECT_EQ(zolk_cli("jobs --settings " + quoted(file)).status, 0);
 }
 
 TEST(ZolkCliJobs, WithoutSettingsTheFileBesideTheProgramIsRead) {

@@ -1,5 +1,6 @@
 // Fuzzes load_settings with arbitrary settings files: no crash, no leak, no read past the
-// file, and whatever was loaded saves to bytes that load back to the same list.
+// file, and whatever was loaded saves to bytes that load back to the same list. A job's options
+// read whole are stored again and read back the same.
 //
 // The file lives in a host held in memory, so each input costs no disk access and the reader
 // sees exactly the input's bytes (AddressSanitizer catches a read beyond them).
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
+#include "jobs/job_options.h"
 #include "jobs/settings_file.h"
 
 namespace {
@@ -119,6 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();  // an existing, readable file is always read
   }
   if (list.size() != loaded.records) std::abort();
+  for (const jobs::job_record* r = list.first(); r != nullptr; r = r->next) {
+    const jobs::options_read read = jobs::read_job_options(*r);
+    if (read.state != jobs::options_state::read) continue;
+    jobs::job_record copy = *r;
+    // Stored in another order, the same entries may need one more text: then it is refused.
+    if (jobs::write_job_options(copy, read.options)) continue;
+    if (jobs::read_job_options(copy).options != read.options) std::abort();
+    for (const jobs::text_slot& t : copy.texts) {
+      if (t && !jobs::fits_settings_text(*t)) std::abort();
+    }
+  }
 
   // Saving writes the header and the whole records, and reading that back gives them again.
   if (jobs::save_settings(h, file, list) != jobs::save_status::saved) std::abort();

@@ -36,6 +36,18 @@ inline std::string job_block(int32_t mark, const std::string& name, const std::s
   return block(mark, 'a', {name, comment, source, destination});
 }
 
+// The options text a newly registered job carries in its text 5.
+inline std::string default_options_text() {
+  return "zolk-options 1;skip-cache-folders=on;exclude-larger-than=0;"
+         "keep=all=2 daily=30 weekly=26 monthly=24 yearly=on";
+}
+
+// The block of a job registered by Zolk: the four texts and the default options.
+inline std::string new_job_block(int32_t mark, const std::string& name, const std::string& comment,
+                                 const std::string& source, const std::string& destination) {
+  return block(mark, 'a', {name, comment, source, destination, default_options_text()});
+}
+
 // The header of a file Zolk created.
 inline std::string created_header() { return std::string("Z-OLK Ver1.00") + std::string(67, '\0'); }
 

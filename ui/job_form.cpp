@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "jobs/job_options.h"
 #include "platform/cp932.h"
 
 namespace ui {
@@ -215,6 +216,8 @@ job_form::outcome job_form::register_job() {
   record->slot(jobs::k_job_comment) = comment_field_;
   record->slot(jobs::k_source_folder) = source_field_;
   record->slot(jobs::k_destination_folder) = destination_field_;
+  // The defaults always fit in the reserved texts, which a new record has free.
+  jobs::write_job_options(*record, jobs::default_job_options());
   if (list_.empty()) record->first_job_mark = 1;
   list_.append(std::move(record));
   fill_job_combo(job_box, jobs::k_history_backup_kind, list_, jobs::k_job_name);

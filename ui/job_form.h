@@ -134,7 +134,8 @@ class job_form {
   void job_picked();
 
   // register_button: registers the four fields as a new job at the end of the list (first_job_mark
-  // 1 when the list was empty), nothing checked but that each text fits the file; refills
+  // 1 when the list was empty) with the default job options (jobs::default_job_options), nothing
+  // checked but that each text fits the file; refills
   // job_combo, which selects the new entry; saves. The job state is not changed, so pressing it
   // again registers an identical job.
   outcome register_job();

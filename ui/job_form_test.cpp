@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/job_options.h"
 #include "jobs/settings_bytes.h"
 #include "platform/cp932.h"
 #include "platform/testing/fault_host.h"
@@ -16,6 +17,7 @@ namespace {
 using settings_bytes::block;
 using settings_bytes::job_block;
 using settings_bytes::le32;
+using settings_bytes::new_job_block;
 
 using host::call_kind;
 using testing_support::read_file;
@@ -94,22 +96,24 @@ TEST(JobForm, RegisteringMarksOnlyTheFirstJobAndWritesItsBytes) {
   started s(host::default_host(), tmp.at("Zcli.dat"));
   enter(s.form, "", "", "", "");
   EXPECT_EQ(s.form.register_job(), job_form::outcome::saved);
-  // Four empty fields: the 57-byte record, with first_job_mark 1.
-  const std::string empty_job = std::string(
-                                    "\x01\x00\x00\x00"
-                                    "a",
-                                    5) +
-                                std::string("\x01\x00\x00\x00\x00", 5) +
-                                std::string("\x01\x00\x00\x00\x00", 5) +
-                                std::string("\x01\x00\x00\x00\x00", 5) +
-                                std::string("\x01\x00\x00\x00\x00", 5) + std::string(32, '\0');
+  // Four empty fields, with first_job_mark 1: the 57-byte record of four empty texts and eight
+  // absent ones, but for the default options in text 5.
+  const std::string options = settings_bytes::default_options_text();
+  const std::string empty_job =
+      std::string(
+          "\x01\x00\x00\x00"
+          "a",
+          5) +
+      std::string("\x01\x00\x00\x00\x00", 5) + std::string("\x01\x00\x00\x00\x00", 5) +
+      std::string("\x01\x00\x00\x00\x00", 5) + std::string("\x01\x00\x00\x00\x00", 5) +
+      le32(static_cast<int32_t>(options.size() + 1)) + options + std::string(1 + 28, '\0');
   ASSERT_EQ(read_file(tmp.at("Zcli.dat")), k_header + empty_job);
-  EXPECT_EQ(empty_job.size(), 57u);
+  EXPECT_EQ(empty_job.size(), 57u + options.size() + 1);
 
   enter(s.form, "\x95\x5C", "comment", "c:\\src", "d:\\dst");  // a name whose trail byte is 0x5C
   EXPECT_EQ(s.form.register_job(), job_form::outcome::saved);
   EXPECT_EQ(read_file(tmp.at("Zcli.dat")),
-            k_header + empty_job + job_block(0, "\x95\x5C", "comment", "c:\\src", "d:\\dst"));
+            k_header + empty_job + new_job_block(0, "\x95\x5C", "comment", "c:\\src", "d:\\dst"));
   EXPECT_EQ(s.form.job_box.selected, 1);
   EXPECT_EQ(s.form.current_job_index(), 1);
 }
@@ -120,11 +124,33 @@ TEST(JobForm, RegisteringTwiceMakesTwoIdenticalJobsAndSelectsTheSecond) {
   enter(s.form, "same", "c", "s", "d");
   s.form.register_job();
   s.form.register_job();
-  EXPECT_EQ(read_file(tmp.at("Zcli.dat")),
-            k_header + job_block(1, "same", "c", "s", "d") + job_block(0, "same", "c", "s", "d"));
+  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "same", "c", "s", "d") +
+                                               new_job_block(0, "same", "c", "s", "d"));
   EXPECT_EQ(s.form.job_box.entries, (std::vector<std::string>{"same", "same"}));
   EXPECT_EQ(s.form.job_box.selected, 1);
   EXPECT_EQ(s.form.state(), ui::job_state::new_job);  // not refreshed until a job is picked
+}
+
+TEST(JobForm, ARegisteredJobGetsTheDefaultOptionsAndModifyKeepsThem) {
+  temp_folder tmp;
+  write_file(tmp.at("Zcli.dat"), k_header + job_block(1, "old", "c", "s", "d"));
+  started s(host::default_host(), tmp.at("Zcli.dat"));
+  s.form.new_job();
+  enter(s.form, "new", "c2", "s2", "d2");
+  EXPECT_EQ(s.form.register_job(), job_form::outcome::saved);
+  const jobs::options_read read = jobs::read_job_options(*s.form.list().last());
+  EXPECT_EQ(read.state, jobs::options_state::read);
+  EXPECT_EQ(read.options, jobs::default_job_options());
+  // The old job keeps having none; a modify changes texts 1 to 4 only.
+  pick(s.form, 0);
+  s.form.set_comment_field("changed");
+  EXPECT_EQ(s.form.update_job(), job_form::outcome::saved);
+  pick(s.form, 1);
+  s.form.set_comment_field("changed too");
+  EXPECT_EQ(s.form.update_job(), job_form::outcome::saved);
+  EXPECT_EQ(read_file(tmp.at("Zcli.dat")),
+            k_header + job_block(1, "old", "changed", "s", "d") +
+                settings_bytes::new_job_block(0, "new", "changed too", "s2", "d2"));
 }
 
 TEST(JobForm, ModifyRenamesTheJobAndRewritesTheFileEvenWhenNothingChanged) {
@@ -243,7 +269,7 @@ TEST(JobForm, ClearInTheNewJobStateNeverDeletesTheJustRegisteredJob) {
   EXPECT_EQ(s.form.state_view().sakujo_caption, u("クリア"));
   EXPECT_EQ(s.form.delete_job(), job_form::outcome::nothing_done);
   EXPECT_EQ(s.form.list().size(), 1u);
-  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + job_block(1, "new", "c", "s", "d"));
+  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "new", "c", "s", "d"));
 }
 
 TEST(JobForm, AForeignRecordIsNeitherShownNorCountedAndKeepsItsPlace) {
@@ -267,7 +293,7 @@ TEST(JobForm, AForeignRecordIsNeitherShownNorCountedAndKeepsItsPlace) {
   s.form.register_job();
   EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + job_block(1, "one", "c1", "s1", "d1") +
                                                foreign + job_block(0, "two", "c2new", "s2", "d2") +
-                                               job_block(0, "three", "c3", "s3", "d3"));
+                                               new_job_block(0, "three", "c3", "s3", "d3"));
   // Deleting the job after the foreign record moves the selection one entry up.
   pick(s.form, 2);
   s.form.delete_job();
@@ -312,7 +338,7 @@ TEST(JobForm, AFailedSaveIsReportedAndTheChangeStaysInMemory) {
   EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header);
   EXPECT_EQ(s.form.list().size(), 1u);
   EXPECT_EQ(s.form.update_job(), job_form::outcome::saved);  // the next save carries it
-  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + job_block(1, "job", "", "s", "d"));
+  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "job", "", "s", "d"));
 }
 
 TEST(JobForm, AnUnreadableFileIsNeverReplacedByLaterRegistrations) {

@@ -248,7 +248,21 @@ void main_window::new_job() { form.new_job(); }
 
 void main_window::job_picked() { form.job_picked(); }
 
-void main_window::register_job() { tell_save(form.register_job()); }
+void main_window::register_job() {
+  const std::string name = form.job_box.text;
+  // A job without a name could not be picked from a list or run by its name.
+  if (name.empty()) {
+    messages_.show_message(text(wt::job_name_empty));
+    return;
+  }
+  const job_form::outcome outcome = form.register_job();
+  tell_save(outcome);
+  if (outcome == job_form::outcome::name_taken) {
+    messages_.show_message(text(wt::job_name_taken_1) + name + text(wt::job_name_taken_2));
+  } else if (outcome == job_form::outcome::saved) {
+    mode_heading.caption = text(wt::job_registered_1) + name + text(wt::job_registered_2);
+  }
+}
 
 void main_window::update_job() { tell_save(form.update_job()); }
 

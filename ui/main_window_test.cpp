@@ -419,6 +419,56 @@ TEST_F(MainWindow, AFailedSaveIsToldOncePerSave) {
   EXPECT_EQ(messages_.texts.size(), 1u);
 }
 
+TEST_F(MainWindow, RegisteringMakesTheJobCurrentAndANameTakenOrEmptyIsRefused) {
+  main_window& w = start();
+  register_job(w, "daily", "c:\\src", "d:\\dst");
+  EXPECT_TRUE(messages_.texts.empty());
+  EXPECT_EQ(w.form.state(), job_state::job_chosen);
+  EXPECT_EQ(w.form.job_box.selected, 0);
+  EXPECT_EQ(w.form.current_job_index(), 0);
+  EXPECT_FALSE(w.register_button.enabled);
+  EXPECT_TRUE(w.update_button.enabled);
+  EXPECT_TRUE(w.new_job_button.enabled);
+  EXPECT_EQ(w.delete_button.caption, sj("削除"));
+  EXPECT_EQ(w.mode_heading.caption, sj("ジョブ「daily」を登録しました。"));
+
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  register_job(w, "daily", "c:\\other", "d:\\other");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            sj("履歴ジョブ名「daily」は既に登録されています。別の名前を指定して下さい。"));
+  register_job(w, "", "c:\\other", "d:\\other");
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[1], sj("履歴ジョブ名を指定して下さい。"));
+  EXPECT_EQ(w.form.job_box.entries, (std::vector<std::string>{"daily"}));
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  // Refused, the typed fields stay for the user to change.
+  EXPECT_EQ(w.form.state(), job_state::new_job);
+  EXPECT_EQ(w.form.source_field(), "c:\\other");
+  EXPECT_EQ(w.mode_heading.caption, sj("新規作成状態です。設定して登録して下さい。"));
+}
+
+TEST_F(MainWindow, ClearEmptiesTheFieldsOfTheNewJobStateAndDeletesNothing) {
+  main_window& w = start();
+  register_job(w, "kept", "c:\\src", "d:\\dst");
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  w.new_job();
+  w.form.set_job_name_text("typed");
+  w.form.set_comment_field("note");
+  w.form.set_source_field("c:\\typed");
+  w.form.set_destination_field("d:\\typed");
+  ASSERT_EQ(w.delete_button.caption, sj("クリア"));
+  w.delete_job();
+  EXPECT_EQ(w.form.job_box.text, "");
+  EXPECT_EQ(w.form.comment_field(), "");
+  EXPECT_EQ(w.form.source_field(), "");
+  EXPECT_EQ(w.form.destination_field(), "");
+  EXPECT_EQ(w.form.state(), job_state::new_job);
+  EXPECT_EQ(w.form.job_box.entries, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
 TEST_F(MainWindow, ALongPathIsUsedWholeAndAJobTheFileCannotHoldIsRefusedWithAMessage) {
   testing_support::make_folders(dir_.at("src"));
   testing_support::write_file(dir_.at("src\\a.txt"), "a");

@@ -90,6 +90,11 @@ constexpr const char* k_utf8[] = {
     "閉じる",
     "処理は終了しました。ログ保存終了か、終了ボタンを押してください。",
     "    理由: ",
+    "ジョブ「",
+    "」を登録しました。",
+    "履歴ジョブ名を指定して下さい。",
+    "履歴ジョブ名「",
+    "」は既に登録されています。別の名前を指定して下さい。",
 };
 
 // Indexed by engine::front_msg: a member the engine adds fails the build until it is worded here.

@@ -104,7 +104,13 @@ enum class wt {
   run_finished,  // 処理は終了しました。ログ保存終了か、終了ボタンを押してください。
   // Put before the system's reason for a failure, as a line of the run window's log.
   failure_reason,  // "    理由: "
-  count_           // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
+  // The job operations: the status line after a register, and why a register is refused.
+  job_registered_1,  // "ジョブ「"
+  job_registered_2,  // "」を登録しました。"
+  job_name_empty,    // 履歴ジョブ名を指定して下さい。
+  job_name_taken_1,  // "履歴ジョブ名「"
+  job_name_taken_2,  // "」は既に登録されています。別の名前を指定して下さい。"
+  count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
 };
 
 // The CP932 text of an entry (converted once, on first use).

@@ -332,15 +332,28 @@ folder_check_input main_window::check_input() const {
 }
 
 bool main_window::accept_source() {
-  const check_message message = ui::check_source(check_input());
-  if (message) messages_.show_message(*message);
-  return !message;
+  const folder_check_input in = check_input();
+  return accept_checked(source_refusal(in), source_warning(in), in.source, source_warned_for_);
 }
 
 bool main_window::accept_destination() {
-  const check_message message = ui::check_destination(check_input());
-  if (message) messages_.show_message(*message);
-  return !message;
+  const folder_check_input in = check_input();
+  return accept_checked(destination_refusal(in), destination_warning(in), in.destination,
+                        destination_warned_for_);
+}
+
+// A warning given back with the focus on every Tab or click would hold the user in the field
+// for a choice the message itself allows; told once, the text stands.
+bool main_window::accept_checked(const check_message& refusal, const check_message& warning,
+                                 const std::string& value, std::string& warned_for) {
+  if (refusal) {
+    messages_.show_message(*refusal);
+    return false;
+  }
+  if (!warning || warned_for == value) return true;
+  warned_for = value;
+  messages_.show_message(*warning);
+  return false;
 }
 
 bool main_window::accept_source_folder(const std::string& folder) {

@@ -168,7 +168,9 @@ class main_window {
   void restore_entry();
 
   // The checks with the window's inputs: true when accepted, false after the message was
-  // shown (the view then gives the focus back to the field).
+  // shown (the view then gives the focus back to the field). A refusal is shown each time; a
+  // warning (a folder another job uses too) once for each text of the field, after which that
+  // text is accepted without a word.
   bool accept_source();
   bool accept_destination();
   // Leaving a field: an empty field is not checked (the runs refuse an empty folder
@@ -225,9 +227,13 @@ class main_window {
   void fill_job_combo_s(int text_number);
   void choose_job_by_folder(const std::string& folder);
   bool accept_source_folder(const std::string& folder);
+  bool accept_checked(const check_message& refusal, const check_message& warning,
+                      const std::string& value, std::string& warned_for);
   void show_fields(const backup_fields& fields);
 
-  backup_fields backup_fields_;  // kept while restore mode is in force
+  backup_fields backup_fields_;         // kept while restore mode is in force
+  std::string source_warned_for_;       // the source text whose warning was last shown
+  std::string destination_warned_for_;  // the same for the destination
 
   host::host& host_;
   message_port& messages_;

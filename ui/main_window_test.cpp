@@ -405,6 +405,34 @@ TEST_F(MainWindow, ChooserWritesIntoTheFieldOfItsTagAndClosesOnlyWhenAccepted) {
   EXPECT_EQ(w.form.destination_field(), "/srv/keep");
 }
 
+TEST_F(MainWindow, ADuplicateFolderIsToldOnceForEachTextAndThenNeverHoldsTheFocus) {
+  main_window& w = start();
+  register_job(w, "A", "c:\\data", "d:\\hist");
+  register_job(w, "B", "c:\\more", "d:\\more");
+  using field = main_window::folder_field;
+  w.new_job();
+  w.form.set_source_field("C:\\DATA");
+  EXPECT_FALSE(w.field_left(field::source));
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  // Told once, the user may keep the duplicate: Tab and clicks move on without a word.
+  EXPECT_TRUE(w.field_left(field::source));
+  EXPECT_TRUE(w.chooser_decided("C:\\DATA"));
+  EXPECT_EQ(messages_.texts.size(), 1u);
+  w.form.set_destination_field("D:\\HIST");
+  EXPECT_FALSE(w.field_left(field::destination));
+  EXPECT_TRUE(w.field_left(field::destination));
+  EXPECT_EQ(messages_.texts.size(), 2u);
+  // Another duplicate is another warning.
+  w.form.set_source_field("c:\\more");
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_EQ(messages_.texts.size(), 3u);
+  // A folder that cannot be used is refused every time.
+  w.form.set_source_field(k_root);
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_EQ(messages_.texts.size(), 5u);
+}
+
 TEST_F(MainWindow, AFailedSaveIsToldOncePerSave) {
   testing_support::write_file(dir_.at("blocker"), "a file where a folder should be");
   main_window& w = start(dir_.at("blocker") + "\\Zcli.dat");

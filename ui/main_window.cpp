@@ -4,6 +4,7 @@
 
 #include "engine/backup/backup_run.h"
 #include "engine/store/history_store.h"
+#include "ui/start_checks.h"
 #include "ui/window_texts.h"
 
 namespace ui {
@@ -112,6 +113,10 @@ void main_window::page_changed() {
 void main_window::start() {
   if (run.working()) return;
   if (main_mode == k_backup_mode) {
+    if (const check_message refusal = backup_start_refusal(host_, check_input())) {
+      messages_.show_message(*refusal);
+      return;
+    }
     run_.show_for_run();
     start_run([&h = host_, source = form.source_field(), destination = form.destination_field()](
                   engine::run_log& log, engine::run_progress& progress,
@@ -141,6 +146,10 @@ void main_window::start_restore_run(const engine::store_point& point,
   request.source = form.source_field();
   request.target = form.destination_field();
   request.paths = std::move(paths);
+  if (const check_message refusal = restore_start_refusal(host_, check_input())) {
+    messages_.show_message(*refusal);
+    return;
+  }
   // Told before the run window shows; the restore itself would refuse it all the same.
   const engine::restore_check check = engine::check_restore(host_, request);
   if (check == engine::restore_check::point_unfinished) {

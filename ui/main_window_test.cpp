@@ -783,11 +783,72 @@ TEST_F(RunningWindow, EndingTheProgramDuringARunWaitsForTheRunAndThenEndsOnce) {
   EXPECT_EQ(messages_.questions.size(), 2u);
 }
 
+TEST_F(MainWindow, ARunThatCannotStartSaysWhyBeforeAnyRunWindowOpens) {
+  testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  testing_support::write_file(dir_.at("afile"), "not a folder");
+  main_window& w = start();
+  const std::string named = sj("に指定した ");
+  const struct {
+    std::string source, destination, told;
+  } cases[] = {
+      {"", "", sj("バックアップ元フォルダを指定して下さい。")},
+      {dir_.at("src"), "", sj("バックアップ先フォルダを指定して下さい。")},
+      {"", dir_.at("store"), sj("バックアップ元フォルダを指定して下さい。")},
+      {dir_.at("gone"), dir_.at("store"),
+       sj("バックアップ元フォルダ") + named + dir_.at("gone") + sj(" が見つかりません。")},
+      {dir_.at("afile"), dir_.at("store"),
+       sj("バックアップ元フォルダ") + named + dir_.at("afile") +
+           sj(" はファイルです。フォルダを指定して下さい。")},
+      {dir_.at("src"), dir_.at("afile"),
+       sj("バックアップ先フォルダ") + named + dir_.at("afile") +
+           sj(" はファイルです。フォルダを指定して下さい。")},
+      {dir_.at("src"), dir_.at("src\\store"),
+       sj("バックアップ先フォルダに、バックアップ元フォルダのサブフォルダを"
+          "指定する事はできません。他のフォルダを指定して下さい。")},
+  };
+  for (const auto& c : cases) {
+    messages_.texts.clear();
+    w.form.set_source_field(c.source);
+    w.form.set_destination_field(c.destination);
+    w.start();
+    EXPECT_FALSE(w.run_working());
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{c.told}) << cp932::to_unicode(c.told);
+  }
+  EXPECT_TRUE(run_.calls.empty());
+  EXPECT_FALSE(host::default_host().exists(dir_.at("store")));
+
+  // The restore target as well, once a point is picked.
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);
+  register_job(w, "job", dir_.at("src"), dir_.at("store"));
+  w.enter_restore_mode();
+  w.restore_jobs.select(0);
+  w.restore_job_picked();
+  w.point_list.select(0);
+  const std::vector<std::string> calls = run_.calls;
+  for (const auto& [target, told] :
+       {std::pair<std::string, std::string>{"", sj("復元先フォルダを指定して下さい。")},
+        {dir_.at("afile"), sj("復元先フォルダ") + named + dir_.at("afile") +
+                               sj(" はファイルです。フォルダを指定して下さい。")}}) {
+    messages_.texts.clear();
+    w.form.set_destination_field(target);
+    w.start();
+    EXPECT_FALSE(w.run_working());
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{told});
+  }
+  EXPECT_EQ(run_.calls, calls);
+  EXPECT_TRUE(run_.log_.lines().size() > 0);
+}
+
 TEST_F(MainWindow, ARefusedRunSoundsOnceItHasEnded) {
   testing_support::make_folders(dir_.at("src"));
+  host_ = &host_under_test_;
   main_window& w = start();
   w.form.set_source_field(dir_.at("src"));
-  w.form.set_destination_field(dir_.at("src\\store"));  // inside the source
+  w.form.set_destination_field(dir_.at("store"));
+  // Only the run itself finds the store's lock out of reach.
+  host_under_test_.fail_path(host::call_kind::lock, "store");
   start_and_wait(w);
   EXPECT_EQ(run_.calls, (std::vector<std::string>{"show", "alert", "ended"}));
 }

@@ -95,6 +95,10 @@ constexpr const char* k_utf8[] = {
     "履歴ジョブ名を指定して下さい。",
     "履歴ジョブ名「",
     "」は既に登録されています。別の名前を指定して下さい。",
+    "を指定して下さい。",
+    "に指定した ",
+    " が見つかりません。",
+    " はファイルです。フォルダを指定して下さい。",
 };
 
 // Indexed by engine::front_msg: a member the engine adds fails the build until it is worded here.

@@ -110,7 +110,12 @@ enum class wt {
   job_name_empty,    // 履歴ジョブ名を指定して下さい。
   job_name_taken_1,  // "履歴ジョブ名「"
   job_name_taken_2,  // "」は既に登録されています。別の名前を指定して下さい。"
-  count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
+  // Why a run cannot start, after the field's label (and the folder).
+  field_empty,     // を指定して下さい。
+  named_folder,    // "に指定した "
+  folder_missing,  // " が見つかりません。"
+  folder_is_file,  // " はファイルです。フォルダを指定して下さい。"
+  count_           // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
 };
 
 // The CP932 text of an entry (converted once, on first use).

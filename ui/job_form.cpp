@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "jobs/job_text_rules.h"
 #include "platform/cp932.h"
 
 namespace ui {
@@ -152,11 +153,14 @@ const std::string& job_form::field_text(job_field field) const {
 }
 
 // A text cut to fit would name another folder than the one the user typed (the store made in
-// a folder of its parent), or another job: the register is refused instead.
+// a folder of its parent), or another job: the register is refused instead. A line break in a
+// name or comment would split it in every one-line list.
 bool job_form::fields_fit() {
   for (const job_field field : {job_field::job_name, job_field::comment, job_field::source_folder,
                                 job_field::destination_folder}) {
-    if (!jobs::fits_settings_text(field_text(field))) {
+    const bool one_line = field == job_field::job_name || field == job_field::comment;
+    if (!jobs::fits_settings_text(field_text(field)) ||
+        (one_line && jobs::has_control_character(field_text(field)))) {
       refused_field_ = field;
       return false;
     }

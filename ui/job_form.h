@@ -121,9 +121,9 @@ class job_form {
 
   // --- Handlers of the controls ---
   // Result of a handler that may save: nothing_done when it changed nothing and wrote nothing;
-  // refused_text when a field's text could not be saved whole (refused_field() names the
-  // first such field); name_taken when a register names a job that exists already: then
-  // nothing changed and nothing was written.
+  // refused_text when a field's text could not be saved whole, or a job name or comment holds
+  // a control character (refused_field() names the first such field); name_taken when a register
+  // names a job that exists already: then nothing changed and nothing was written.
   enum class outcome { nothing_done, saved, save_failed, refused_text, name_taken };
 
   // new_job_button: enters the new-job state; current_job_index -1, no entry selected (the job

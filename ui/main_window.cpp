@@ -4,6 +4,7 @@
 
 #include "engine/backup/backup_run.h"
 #include "engine/store/history_store.h"
+#include "jobs/job_text_rules.h"
 #include "ui/start_checks.h"
 #include "ui/window_texts.h"
 
@@ -280,7 +281,13 @@ void main_window::delete_job() { tell_save(form.delete_job()); }
 void main_window::tell_save(job_form::outcome outcome) {
   if (outcome == job_form::outcome::refused_text) {
     const job_field field = form.refused_field();
-    messages_.show_message(unsavable_field_text(field, form.field_text(field)));
+    const std::string& refused = form.field_text(field);
+    if (jobs::fits_settings_text(refused) && jobs::has_control_character(refused)) {
+      const wt label = field == job_field::job_name ? wt::job_name_label : wt::comment_label;
+      messages_.show_message(text(label) + text(wt::control_characters));
+    } else {
+      messages_.show_message(unsavable_field_text(field, refused));
+    }
   }
   if (outcome != job_form::outcome::save_failed) return;
   messages_.show_message(save_problem_text(form.last_save_status(), form.settings().path));

@@ -433,6 +433,31 @@ TEST_F(MainWindow, ADuplicateFolderIsToldOnceForEachTextAndThenNeverHoldsTheFocu
   EXPECT_EQ(messages_.texts.size(), 5u);
 }
 
+TEST_F(MainWindow, ANameOrCommentWithAControlCharacterIsRefusedWithAMessage) {
+  main_window& w = start();
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  const std::string told =
+      sj("に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n"
+         "この文字を取り除いて下さい。");
+  register_job(w, "two\nlines", "c:\\a", "d:\\a");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], sj("履歴ジョブ名") + told);
+  w.form.set_job_name_text("tab");
+  w.form.set_comment_field("a\tb");
+  w.register_job();
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[1], sj("今回の処理に対するコメント") + told);
+  EXPECT_TRUE(w.form.job_box.entries.empty());
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  // A modify is held to the same rule; a double-byte name is not a control character.
+  register_job(w, sj("毎日"), "c:\\a", "d:\\a");
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  w.form.set_job_name_text("x\x7F");
+  w.update_job();
+  ASSERT_EQ(messages_.texts.size(), 3u);
+  EXPECT_EQ(w.form.list().first()->text(jobs::k_job_name), sj("毎日"));
+}
+
 TEST_F(MainWindow, AFailedSaveIsToldOncePerSave) {
   testing_support::write_file(dir_.at("blocker"), "a file where a folder should be");
   main_window& w = start(dir_.at("blocker") + "\\Zcli.dat");

@@ -99,6 +99,8 @@ constexpr const char* k_utf8[] = {
     "に指定した ",
     " が見つかりません。",
     " はファイルです。フォルダを指定して下さい。",
+    ("に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n"
+     "この文字を取り除いて下さい。"),  // one text on two lines
 };
 
 // Indexed by engine::front_msg: a member the engine adds fails the build until it is worded here.

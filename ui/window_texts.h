@@ -115,7 +115,9 @@ enum class wt {
   named_folder,    // "に指定した "
   folder_missing,  // " が見つかりません。"
   folder_is_file,  // " はファイルです。フォルダを指定して下さい。"
-  count_           // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
+  // A job name or comment holding a control character, after the field's label.
+  control_characters,  // に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n...
+  count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
 };
 
 // The CP932 text of an entry (converted once, on first use).

@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "engine/backup/backup_run.h"
+#include "engine/history/point_versions.h"
 #include "engine/store/history_store.h"
 #include "jobs/job_text_rules.h"
+#include "ui/progress_text.h"
 #include "ui/start_checks.h"
 #include "ui/window_texts.h"
 
@@ -185,10 +187,34 @@ void main_window::restore_entry() {
   const engine::store_point point = *picked;
   const std::optional<std::string> path = tools_->ask_restore_path(engine::point_list_entry(point));
   if (!path || run.working()) return;
+  // Asked first, whether to restore over the target's files would be a question about a
+  // restore that cannot happen.
+  if (!point_holds(point, *path)) {
+    messages_.show_message(text(wt::entry_not_in_point_1) + *path + text(wt::entry_not_in_point_2));
+    return;
+  }
   start_restore_run(point, {*path});
 }
 
+// Only a clear "not there" counts; a store that cannot be read now is left to the restore,
+// which says why.
+bool main_window::point_holds(const engine::store_point& point, const std::string& path) {
+  const engine::path_versions_result found = engine::read_path_versions(host_, store_folder, path);
+  if (found.outcome == engine::path_versions_result::state::no_path) return false;
+  if (found.outcome != engine::path_versions_result::state::read) return true;
+  const std::string entry = engine::point_list_entry(point);
+  for (const engine::path_version& version : found.versions) {
+    if (version.point_entry == entry) return version.present;
+  }
+  return true;
+}
+
 void main_window::start_run(run_controller::work work) {
+  // The counts of the run before would stand for this one until it reports its own, and a
+  // run refused at once reports none.
+  run_batch nothing_yet;
+  nothing_yet.facts = engine::progress_facts();
+  run_.show_batch(nothing_yet, 0.0);
   running_mode_ = main_mode;
   run.start(std::move(work));
   start_button.enabled = false;
@@ -200,11 +226,7 @@ bool main_window::poll_run() {
   const run_batch batch = run.take();
   run_.show_batch(batch, elapsed);
   if (!batch.ended) return false;
-  if (running_mode_ == k_backup_mode) {
-    end_backup(batch.summary);
-  } else {
-    run_.run_ended();
-  }
+  end_run(batch.summary, elapsed);
   page_changed();
   return true;
 }
@@ -247,10 +269,14 @@ const std::string& main_window::stop_question() const {
                                              : wt::stop_question_restore);
 }
 
-// The closing line tells the desktop user how to go on; a refusal also sounds.
-void main_window::end_backup(const engine::run_summary& summary) {
-  run_.log().add_line(text(wt::run_finished));
-  if (summary.alert) run_.alert();
+// A backup's closing line tells the desktop user how to go on; a refusal also sounds. The
+// counts come last, as the command line gives them.
+void main_window::end_run(const engine::run_summary& summary, double elapsed_seconds) {
+  const bool backup = running_mode_ == k_backup_mode;
+  if (backup) run_.log().add_line(text(wt::run_finished));
+  const std::string counts = closing_summary_text(backup, summary, elapsed_seconds);
+  if (!counts.empty()) run_.log().add_line(counts);
+  if (backup && summary.alert) run_.alert();
   run_.run_ended();
 }
 

@@ -223,7 +223,9 @@ class main_window {
   const engine::store_point* picked_point();
   void start_restore_run(const engine::store_point& point, std::vector<std::string> paths);
   const std::string& stop_question() const;
-  void end_backup(const engine::run_summary& summary);
+  void end_run(const engine::run_summary& summary, double elapsed_seconds);
+  // False only when the store says plainly that `point` does not hold `path`.
+  bool point_holds(const engine::store_point& point, const std::string& path);
   void fill_job_combo_s(int text_number);
   void choose_job_by_folder(const std::string& folder);
   bool accept_source_folder(const std::string& folder);

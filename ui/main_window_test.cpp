@@ -12,6 +12,7 @@
 #include "platform/testing/fault_host.h"
 #include "platform/testing/temp_folder.h"
 #include "ui/run_testing.h"
+#include "ui/window_texts.h"
 
 namespace ui {
 namespace {
@@ -695,7 +696,8 @@ TEST_F(RunningWindow, WhileARunWorksTheStartButtonIsDisabledAndStartsNothing) {
   held_->release();
   run_to_end(w);
   EXPECT_EQ(run_.calls, (std::vector<std::string>{"show", "ended"}));
-  EXPECT_EQ(run_.log_.lines().back(),
+  // The closing line, then the run's counts.
+  EXPECT_EQ(run_.log_.lines().end()[-2],
             sj("処理は終了しました。ログ保存終了か、終了ボタンを押してください。"));
   EXPECT_TRUE(w.start_button.enabled);
   // Exactly one point: nothing was kept for later.
@@ -720,7 +722,8 @@ TEST_F(RunningWindow, StopIsAskedAndLeavesACutRunThatTheNextRunCompletes) {
   run_to_end(w);
   EXPECT_TRUE(
       has_line("err:中止の指示により処理を止めました。次回のバックアップが続きを完了します。"));
-  EXPECT_EQ(run_.log_.lines().back(),
+  // The closing line, then the run's counts.
+  EXPECT_EQ(run_.log_.lines().end()[-2],
             sj("処理は終了しました。ログ保存終了か、終了ボタンを押してください。"));
   EXPECT_TRUE(host::default_host().exists(dir_.at("store\\.zolk-run")));
 
@@ -864,6 +867,72 @@ TEST_F(MainWindow, ARunThatCannotStartSaysWhyBeforeAnyRunWindowOpens) {
   }
   EXPECT_EQ(run_.calls, calls);
   EXPECT_TRUE(run_.log_.lines().size() > 0);
+}
+
+// The path dialog's answer, given at once.
+class answering_tools : public point_tools_port {
+ public:
+  void show_changes(const changes_page&) override {}
+  std::optional<std::string> ask_restore_path(const std::string&) override { return path; }
+  std::optional<std::string> path;
+};
+
+TEST_F(MainWindow, ARunEndsWithItsCountsAndEachRunStartsWithNoneShown) {
+  testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  host_ = &host_under_test_;
+  main_window& w = start();
+  w.form.set_source_field(dir_.at("src"));
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);
+  const std::vector<std::string>& lines = run_.log_.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], text(wt::run_finished));
+  EXPECT_EQ(lines.back().rfind(sj("コピー 1 件、履歴へ移動 0 件、失敗 0 件、所要時間 "), 0), 0u)
+      << cp932::to_unicode(lines.back());
+  ASSERT_GT(run_.progress_.last().entries_total, 0);
+
+  // A run refused by what only it can see shows no counts of the run before.
+  host_under_test_.fail_path(host::call_kind::lock, "store");
+  const size_t shown = run_.log_.lines().size();
+  start_and_wait(w);
+  EXPECT_EQ(run_.progress_.last().entries_total, 0);
+  EXPECT_EQ(run_.progress_.last().entries_done, 0);
+  EXPECT_NE(run_.log_.lines().back().rfind(sj("コピー"), 0), 0u);  // a refusal counts nothing
+  EXPECT_GT(run_.log_.lines().size(), shown);
+}
+
+TEST_F(MainWindow, ARestoreOfOneEntryChecksThePathBeforeAskingAboutTheTargetAndEndsWithItsCounts) {
+  testing_support::make_folders(dir_.at("src\\docs"));
+  testing_support::write_file(dir_.at("src\\docs\\a.txt"), "a");
+  testing_support::make_folders(dir_.at("back"));
+  testing_support::write_file(dir_.at("back\\old.txt"), "held");
+  main_window& w = start();
+  answering_tools tools;
+  w.set_point_tools(&tools);
+  register_job(w, "job", dir_.at("src"), dir_.at("store"));
+  start_and_wait(w);
+  w.enter_restore_mode();
+  w.restore_jobs.select(0);
+  w.restore_job_picked();
+  w.point_list.select(0);
+  w.form.set_destination_field(dir_.at("back"));
+  const std::vector<std::string> calls = run_.calls;
+  tools.path = "docs\\missing.txt";
+  w.restore_entry();
+  EXPECT_TRUE(messages_.questions.empty());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            sj("選択した時点に ") + "docs\\missing.txt" + sj(" はありません。"));
+  EXPECT_EQ(run_.calls, calls);
+
+  tools.path = "docs";
+  w.restore_entry();
+  run_to_end(w);
+  EXPECT_EQ(messages_.questions.size(), 1u);  // the target holds a file
+  EXPECT_EQ(testing_support::read_file(dir_.at("back\\docs\\a.txt")), "a");
+  EXPECT_EQ(run_.log_.lines().back().rfind(sj("復元 "), 0), 0u)
+      << cp932::to_unicode(run_.log_.lines().back());
 }
 
 TEST_F(MainWindow, ARefusedRunSoundsOnceItHasEnded) {

@@ -115,6 +115,18 @@ enum class wt {
   named_folder,    // "に指定した "
   folder_missing,  // " が見つかりません。"
   folder_is_file,  // " はファイルです。フォルダを指定して下さい。"
+  // The run window's closing summary of a run, as the command line words it.
+  summary_stopped,   // "中止しました: "
+  summary_copied,    // コピー
+  summary_moved,     // 履歴へ移動
+  summary_restored,  // 復元
+  summary_failed,    // 失敗
+  summary_skipped,   // スキップ
+  summary_unit,      // " 件、" (after a count)
+  summary_elapsed,   // "所要時間 "
+  // A restore of one entry that the picked point does not hold (the path between).
+  entry_not_in_point_1,  // "選択した時点に "
+  entry_not_in_point_2,  // " はありません。"
   // A job name or comment holding a control character, after the field's label.
   control_characters,  // に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n...
   count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one

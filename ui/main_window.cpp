@@ -338,6 +338,7 @@ void main_window::restore_job_picked() {
   // The pick is kept, so a refill by the other kind of text stays on the same job instead
   // of showing another job than the one whose store store_folder names.
   restore_jobs.chosen_index = restore_jobs.selected;
+  mode_heading.caption = text(wt::st01_restore);
   form.set_source_field(job->text(jobs::k_source_folder));
   store_folder = job->text(jobs::k_destination_folder);
   list_restore_points(true);
@@ -434,13 +435,26 @@ void main_window::on_destination_enter() {
   if (accept_destination()) start();
 }
 
+// The tree opens where the user is about to look, not at the top of the disk.
+std::string main_window::chooser_start(const std::string& field) const {
+  if (!field.empty()) return field;
+#ifdef _WIN32
+  return host_.environment("USERPROFILE");
+#else
+  return host_.environment("HOME");
+#endif
+}
+
 void main_window::browse_source() {
+  const bool by_folder = main_mode == k_restore_mode;
+  chooser.start_folder = chooser_start(by_folder ? restore_jobs.text : form.source_field());
   chooser.prompt = text(wt::mes_01_source);
   chooser.tag = 1;
   chooser.visible = true;
 }
 
 void main_window::browse_destination() {
+  chooser.start_folder = chooser_start(form.destination_field());
   chooser.prompt = text(wt::mes_01_destination);
   chooser.tag = 2;
   chooser.visible = true;
@@ -470,7 +484,26 @@ void main_window::choose_job_by_folder(const std::string& folder) {
   restore_jobs.type(folder);
   // The points listed belong to a job the field no longer names.
   point_list.select(-1);
+  choose_store_folder(folder);
+}
+
+// A store copied to another disk, or one whose job was deleted, is restored from by naming it.
+void main_window::choose_store_folder(const std::string& folder) {
+  mode_heading.caption = text(wt::st01_restore);
+  if (!folder.empty() && !engine::list_store_points(host_, folder).empty()) {
+    store_folder = folder;
+    // The opening lines of the restore name a source; none is known for this store.
+    form.set_source_field(std::string());
+    list_restore_points(true);
+    return;
+  }
   list_restore_points(false);
+  if (folder.empty()) return;
+  mode_heading.caption = folder + text(host_.exists(folder) ? wt::not_a_store : wt::folder_missing);
+}
+
+void main_window::restore_job_typed() {
+  if (main_mode == k_restore_mode && pick_job_by != 0) choose_job_by_folder(restore_jobs.text);
 }
 
 bool main_window::chooser_decided(const std::string& folder) {

@@ -24,6 +24,12 @@ const char* const k_root = "c:\\";
 const char* const k_root = "\\";
 #endif
 
+#ifdef _WIN32
+const char* const k_home = "USERPROFILE";
+#else
+const char* const k_home = "HOME";
+#endif
+
 using testing_support::temp_folder;
 
 std::string sj(const char* utf8) { return cp932::from_unicode(utf8); }
@@ -933,6 +939,57 @@ TEST_F(MainWindow, ARestoreOfOneEntryChecksThePathBeforeAskingAboutTheTargetAndE
   EXPECT_EQ(testing_support::read_file(dir_.at("back\\docs\\a.txt")), "a");
   EXPECT_EQ(run_.log_.lines().back().rfind(sj("復元 "), 0), 0u)
       << cp932::to_unicode(run_.log_.lines().back());
+}
+
+TEST_F(MainWindow, AStoreFolderChosenOrTypedByFolderShowsItsPointsOrSaysWhyNone) {
+  testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  testing_support::make_folders(dir_.at("plain"));
+  main_window& w = start();
+  w.form.set_source_field(dir_.at("src"));
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);  // a store no job names
+  w.enter_restore_mode();
+  w.pick_job_by = 1;
+  w.pick_by_changed();
+  w.browse_source();
+  w.chooser_moved(dir_.at("store"));
+  EXPECT_EQ(w.store_folder, dir_.at("store"));
+  EXPECT_TRUE(w.point_list_visible);
+  ASSERT_EQ(w.point_list.entries.size(), 1u);
+  EXPECT_EQ(w.mode_heading.caption, sj("復元を行います。"));
+  w.point_list.select(0);
+  w.form.set_destination_field(dir_.at("back"));
+  start_and_wait(w);
+  EXPECT_EQ(testing_support::read_file(dir_.at("back\\a.txt")), "a");
+
+  // Typed: a folder that is no store, then one that is missing, say so on the status line.
+  w.restore_jobs.type(dir_.at("plain"));
+  w.restore_job_typed();
+  EXPECT_FALSE(w.point_list_visible);
+  EXPECT_EQ(w.mode_heading.caption,
+            dir_.at("plain") + sj(" には履歴バックアップの情報がありません。"));
+  w.restore_jobs.type(dir_.at("gone"));
+  w.restore_job_typed();
+  EXPECT_EQ(w.mode_heading.caption, dir_.at("gone") + sj(" が見つかりません。"));
+  w.restore_jobs.type(dir_.at("store"));
+  w.restore_job_typed();
+  EXPECT_TRUE(w.point_list_visible);
+  EXPECT_EQ(w.point_list.entries.size(), 1u);
+  EXPECT_EQ(w.mode_heading.caption, sj("復元を行います。"));
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(MainWindow, TheChooserOpensAtTheFolderOfItsFieldOrAtHome) {
+  main_window& w = start();
+  w.form.set_source_field("c:\\data");
+  w.browse_source();
+  EXPECT_EQ(w.chooser.start_folder, "c:\\data");
+  w.browse_destination();
+  EXPECT_EQ(w.chooser.start_folder, host_->environment(k_home));
+  w.form.set_destination_field("d:\\keep");
+  w.browse_destination();
+  EXPECT_EQ(w.chooser.start_folder, "d:\\keep");
 }
 
 TEST_F(MainWindow, ARefusedRunSoundsOnceItHasEnded) {

@@ -127,6 +127,8 @@ enum class wt {
   // A restore of one entry that the picked point does not hold (the path between).
   entry_not_in_point_1,  // "選択した時点に "
   entry_not_in_point_2,  // " はありません。"
+  // A folder named for a restore by folder that holds no restore point (after the folder).
+  not_a_store,  // " には履歴バックアップの情報がありません。"
   // A job name or comment holding a control character, after the field's label.
   control_characters,  // に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n...
   count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one

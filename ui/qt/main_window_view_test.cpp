@@ -308,6 +308,13 @@ TEST_F(MainWindowView, TheChooserWritesIntoTheFieldAndClosesWhenTheFolderIsAccep
   EXPECT_EQ(messages_.texts.size(), 1u);
   click(w.backup_mode_button);
   EXPECT_FALSE(chooser_->isVisible());
+
+  // Opened again, the tree stands at the folder its field names, which it leaves as typed.
+  erase(w.source_folder);
+  type_into(w.source_folder, QString::fromStdString(dir_.at("store")));
+  click(w.browse_source);
+  EXPECT_EQ(chooser_->current_folder(), dir_.at("store"));
+  EXPECT_EQ(w.source_folder->text().toStdString(), dir_.at("store"));
 }
 
 TEST_F(MainWindowView, RestoreModeListsThePointsNewestFirst) {

@@ -67,10 +67,13 @@ bool same_text_ignoring_case(const std::string& a, const std::string& b) {
   return true;
 }
 
-check_message check_source(const folder_check_input& in) {
-  if (in.source.empty()) return std::nullopt;
-  if (!engine::root_folder_check(in.source)) return root_message(wt::source_root);
-  if (in.mode != k_backup_mode) return std::nullopt;
+check_message source_refusal(const folder_check_input& in) {
+  if (in.source.empty() || engine::root_folder_check(in.source)) return std::nullopt;
+  return root_message(wt::source_root);
+}
+
+check_message source_warning(const folder_check_input& in) {
+  if (in.source.empty() || in.mode != k_backup_mode) return std::nullopt;
   if (const job_folders* job = find_duplicate(in, in.source, &job_folders::source)) {
     return text(wt::source_duplicate_1) + job->source + text(wt::source_duplicate_2) +
            text(wt::duplicate_advice);
@@ -78,20 +81,35 @@ check_message check_source(const folder_check_input& in) {
   return std::nullopt;
 }
 
-check_message check_destination(const folder_check_input& in) {
+check_message destination_refusal(const folder_check_input& in) {
   if (!engine::root_folder_check(in.destination)) {
     return root_message(in.mode == k_backup_mode ? wt::destination_root : wt::target_root);
   }
-  if (in.mode != k_backup_mode) return std::nullopt;
+  if (in.mode == k_backup_mode && inside_source(in)) {
+    return text(wt::subfolder_1) + text(wt::subfolder_2);
+  }
+  return std::nullopt;
+}
+
+check_message destination_warning(const folder_check_input& in) {
+  if (in.mode != k_backup_mode || !engine::root_folder_check(in.destination)) return std::nullopt;
   if (const job_folders* job = find_duplicate(in, in.destination, &job_folders::destination)) {
     return text(wt::destination_duplicate_1) + job->destination +
            text(wt::destination_duplicate_2) + job->name + text(wt::destination_duplicate_3) +
            text(wt::duplicate_advice);
   }
-  if (inside_source(in)) {
-    return text(wt::subfolder_1) + text(wt::subfolder_2);
-  }
   return std::nullopt;
+}
+
+check_message check_source(const folder_check_input& in) {
+  if (check_message refusal = source_refusal(in)) return refusal;
+  return source_warning(in);
+}
+
+// A destination both registered elsewhere and inside the source is told as the duplicate.
+check_message check_destination(const folder_check_input& in) {
+  if (check_message warning = destination_warning(in)) return warning;
+  return destination_refusal(in);
 }
 
 }  // namespace ui

@@ -44,6 +44,14 @@ check_message check_source(const folder_check_input& in);
 // strictly inside the source folder, are refused. The same folder as the source passes.
 check_message check_destination(const folder_check_input& in);
 
+// The two kinds of finding the checks above join. A refusal names a folder that cannot be
+// used (a root folder, a destination inside the source); a warning names a folder another
+// job uses as well, which the user may keep once told.
+check_message source_refusal(const folder_check_input& in);
+check_message source_warning(const folder_check_input& in);
+check_message destination_refusal(const folder_check_input& in);
+check_message destination_warning(const folder_check_input& in);
+
 // Byte comparison with the ASCII letters of single-byte characters taken as equal (the
 // trail byte of a double-byte character is compared exactly).
 bool same_text_ignoring_case(const std::string& a, const std::string& b);

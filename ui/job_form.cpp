@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "jobs/job_options.h"
+#include "jobs/job_text_rules.h"
 #include "platform/cp932.h"
 
 namespace ui {
@@ -153,16 +154,26 @@ const std::string& job_form::field_text(job_field field) const {
 }
 
 // A text cut to fit would name another folder than the one the user typed (the store made in
-// a folder of its parent), or another job: the register is refused instead.
+// a folder of its parent), or another job: the register is refused instead. A line break in a
+// name or comment would split it in every one-line list.
 bool job_form::fields_fit() {
   for (const job_field field : {job_field::job_name, job_field::comment, job_field::source_folder,
                                 job_field::destination_folder}) {
-    if (!jobs::fits_settings_text(field_text(field))) {
+    const bool one_line = field == job_field::job_name || field == job_field::comment;
+    if (!jobs::fits_settings_text(field_text(field)) ||
+        (one_line && jobs::has_control_character(field_text(field)))) {
       refused_field_ = field;
       return false;
     }
   }
   return true;
+}
+
+bool job_form::has_job_named(const std::string& name) const {
+  for (const jobs::job_record* r : history_jobs()) {
+    if (r->text(jobs::k_job_name) == name) return true;
+  }
+  return false;
 }
 
 std::vector<const jobs::job_record*> job_form::history_jobs() const {
@@ -189,11 +200,15 @@ void job_form::finish_start() {
 void job_form::new_job() {
   new_job_enabled_ = false;
   job_box.chosen_index = -1;
+  clear_fields();
+  if (refresh_mode) refresh_mode();
+}
+
+void job_form::clear_fields() {
   job_box.select(-1);
   source_field_.clear();
   destination_field_.clear();
   comment_field_.clear();
-  if (refresh_mode) refresh_mode();
 }
 
 void job_form::job_picked() {
@@ -207,7 +222,9 @@ void job_form::job_picked() {
   if (refresh_mode) refresh_mode();
 }
 
+// A second job of one name could not be told apart in the job list, nor run by its name.
 job_form::outcome job_form::register_job() {
+  if (has_job_named(job_box.text)) return outcome::name_taken;
   if (!fields_fit()) return outcome::refused_text;
   auto record = std::make_unique<jobs::job_record>();
   jobs::clear_job_record(*record);
@@ -221,6 +238,9 @@ job_form::outcome job_form::register_job() {
   if (list_.empty()) record->first_job_mark = 1;
   list_.append(std::move(record));
   fill_job_combo(job_box, jobs::k_history_backup_kind, list_, jobs::k_job_name);
+  // The job just registered is the one the fields show: modify and delete now act on it.
+  new_job_enabled_ = true;
+  if (refresh_mode) refresh_mode();
   return save();
 }
 
@@ -237,9 +257,10 @@ job_form::outcome job_form::update_job() {
 }
 
 job_form::outcome job_form::delete_job() {
-  // In the new-job state the button reads "クリア": it must never delete the job that a
-  // register just selected.
-  if (state() == job_state::new_job) return outcome::nothing_done;
+  if (state() == job_state::new_job) {
+    clear_fields();
+    return outcome::nothing_done;
+  }
   jobs::job_record* r = jobs::find_job(list_, job_box.selected, jobs::k_history_backup_kind);
   if (r == nullptr) return outcome::nothing_done;
   if (r->next == nullptr && r->prev != nullptr) job_box.select(job_box.selected - 1);

@@ -101,6 +101,8 @@ class job_form {
   const jobs::settings_file& settings() const { return settings_; }
   // The registered history backup jobs (kind 'a') in list order.
   std::vector<const jobs::job_record*> history_jobs() const;
+  // True when a history backup job is registered under `name` (bytes compared).
+  bool has_job_named(const std::string& name) const;
 
   // Loads the list at start (creating a missing file, never replacing an unreadable one).
   // The window tells the user when the status is create_failed, damaged or unreadable
@@ -119,9 +121,10 @@ class job_form {
 
   // --- Handlers of the controls ---
   // Result of a handler that may save: nothing_done when it changed nothing and wrote nothing;
-  // refused_text when a field's text could not be saved whole (refused_field() names the
-  // first such field): then nothing changed and nothing was written.
-  enum class outcome { nothing_done, saved, save_failed, refused_text };
+  // refused_text when a field's text could not be saved whole, or a job name or comment holds
+  // a control character (refused_field() names the first such field); name_taken when a register
+  // names a job that exists already: then nothing changed and nothing was written.
+  enum class outcome { nothing_done, saved, save_failed, refused_text, name_taken };
 
   // new_job_button: enters the new-job state; current_job_index -1, no entry selected (the job
   // name field empties), comment, source and destination emptied; refresh_mode.
@@ -134,10 +137,10 @@ class job_form {
   void job_picked();
 
   // register_button: registers the four fields as a new job at the end of the list (first_job_mark
-  // 1 when the list was empty) with the default job options (jobs::default_job_options), nothing
-  // checked but that each text fits the file; refills
-  // job_combo, which selects the new entry; saves. The job state is not changed, so pressing it
-  // again registers an identical job.
+  // 1 when the list was empty) with the default job options (jobs::default_job_options); refills
+  // job_combo, which selects the new entry, makes it the current job (job-chosen state,
+  // refresh_mode) and saves. A name a history backup job has already (bytes compared) is refused
+  // with name_taken, a text the file cannot hold with refused_text.
   outcome register_job();
 
   // update_button: overwrites texts 1 to 4 of the job current_job_index names (a changed name
@@ -147,8 +150,9 @@ class job_form {
 
   // delete_button: deletes the job selected in job_combo, without confirmation. The selection moves
   // one entry up when the last record was deleted; job_combo is refilled with the name shown
-  // then, job_picked shows the job now selected, and the file is saved. nothing_done in
-  // the new-job state (the caption then reads "クリア") and when no entry is selected.
+  // then, job_picked shows the job now selected, and the file is saved. In the new-job state
+  // the caption reads "クリア": the four fields are emptied and nothing is deleted
+  // (nothing_done). nothing_done as well when no entry is selected.
   outcome delete_job();
 
   // How the last save went (saved until a save fails).
@@ -160,6 +164,7 @@ class job_form {
 
  private:
   outcome save();
+  void clear_fields();
   // False, with refused_field_ set, when a field's text cannot be saved whole.
   bool fields_fit();
 

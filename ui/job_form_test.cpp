@@ -118,17 +118,23 @@ TEST(JobForm, RegisteringMarksOnlyTheFirstJobAndWritesItsBytes) {
   EXPECT_EQ(s.form.current_job_index(), 1);
 }
 
-TEST(JobForm, RegisteringTwiceMakesTwoIdenticalJobsAndSelectsTheSecond) {
+TEST(JobForm, RegisteringMakesTheNewJobCurrentAndRefusesASecondOfTheSameName) {
   temp_folder tmp;
   started s(host::default_host(), tmp.at("Zcli.dat"));
   enter(s.form, "same", "c", "s", "d");
-  s.form.register_job();
-  s.form.register_job();
-  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "same", "c", "s", "d") +
-                                               new_job_block(0, "same", "c", "s", "d"));
-  EXPECT_EQ(s.form.job_box.entries, (std::vector<std::string>{"same", "same"}));
-  EXPECT_EQ(s.form.job_box.selected, 1);
-  EXPECT_EQ(s.form.state(), ui::job_state::new_job);  // not refreshed until a job is picked
+  const int refreshes = s.refreshes;
+  EXPECT_EQ(s.form.register_job(), job_form::outcome::saved);
+  EXPECT_EQ(s.form.state(), ui::job_state::job_chosen);
+  EXPECT_EQ(s.refreshes, refreshes + 1);
+  EXPECT_EQ(s.form.job_box.selected, 0);
+  EXPECT_EQ(s.form.current_job_index(), 0);
+  s.form.new_job();
+  enter(s.form, "same", "c2", "s2", "d2");
+  EXPECT_EQ(s.form.register_job(), job_form::outcome::name_taken);
+  EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "same", "c", "s", "d"));
+  EXPECT_EQ(s.form.job_box.entries, (std::vector<std::string>{"same"}));
+  EXPECT_EQ(s.form.state(), ui::job_state::new_job);
+  EXPECT_EQ(s.form.source_field(), "s2");
 }
 
 TEST(JobForm, ARegisteredJobGetsTheDefaultOptionsAndModifyKeepsThem) {
@@ -260,14 +266,21 @@ TEST(JobForm, DeletingTheOnlyJobEmptiesListAndFileButKeepsTheFolderFields) {
   EXPECT_EQ(h.calls(call_kind::open_write), writes);
 }
 
-TEST(JobForm, ClearInTheNewJobStateNeverDeletesTheJustRegisteredJob) {
+TEST(JobForm, ClearInTheNewJobStateEmptiesTheFieldsAndNeverDeletesAJob) {
   temp_folder tmp;
   started s(host::default_host(), tmp.at("Zcli.dat"));
   enter(s.form, "new", "c", "s", "d");
   s.form.register_job();
   ASSERT_EQ(s.form.job_box.selected, 0);
+  EXPECT_EQ(s.form.state_view().sakujo_caption, u("削除"));  // the button says what it does
+  s.form.new_job();
+  enter(s.form, "typed", "c2", "s2", "d2");
   EXPECT_EQ(s.form.state_view().sakujo_caption, u("クリア"));
   EXPECT_EQ(s.form.delete_job(), job_form::outcome::nothing_done);
+  EXPECT_EQ(s.form.job_box.text, "");
+  EXPECT_EQ(s.form.comment_field(), "");
+  EXPECT_EQ(s.form.source_field(), "");
+  EXPECT_EQ(s.form.destination_field(), "");
   EXPECT_EQ(s.form.list().size(), 1u);
   EXPECT_EQ(read_file(tmp.at("Zcli.dat")), k_header + new_job_block(1, "new", "c", "s", "d"));
 }

@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "engine/backup/backup_run.h"
+#include "engine/history/point_versions.h"
 #include "engine/store/history_store.h"
+#include "jobs/job_text_rules.h"
+#include "ui/progress_text.h"
+#include "ui/start_checks.h"
 #include "ui/window_texts.h"
 
 namespace ui {
@@ -112,6 +116,10 @@ void main_window::page_changed() {
 void main_window::start() {
   if (run.working()) return;
   if (main_mode == k_backup_mode) {
+    if (const check_message refusal = backup_start_refusal(host_, check_input())) {
+      messages_.show_message(*refusal);
+      return;
+    }
     run_.show_for_run();
     start_run([&h = host_, source = form.source_field(), destination = form.destination_field()](
                   engine::run_log& log, engine::run_progress& progress,
@@ -141,6 +149,10 @@ void main_window::start_restore_run(const engine::store_point& point,
   request.source = form.source_field();
   request.target = form.destination_field();
   request.paths = std::move(paths);
+  if (const check_message refusal = restore_start_refusal(host_, check_input())) {
+    messages_.show_message(*refusal);
+    return;
+  }
   // Told before the run window shows; the restore itself would refuse it all the same.
   const engine::restore_check check = engine::check_restore(host_, request);
   if (check == engine::restore_check::point_unfinished) {
@@ -175,10 +187,34 @@ void main_window::restore_entry() {
   const engine::store_point point = *picked;
   const std::optional<std::string> path = tools_->ask_restore_path(engine::point_list_entry(point));
   if (!path || run.working()) return;
+  // Asked first, whether to restore over the target's files would be a question about a
+  // restore that cannot happen.
+  if (!point_holds(point, *path)) {
+    messages_.show_message(text(wt::entry_not_in_point_1) + *path + text(wt::entry_not_in_point_2));
+    return;
+  }
   start_restore_run(point, {*path});
 }
 
+// Only a clear "not there" counts; a store that cannot be read now is left to the restore,
+// which says why.
+bool main_window::point_holds(const engine::store_point& point, const std::string& path) {
+  const engine::path_versions_result found = engine::read_path_versions(host_, store_folder, path);
+  if (found.outcome == engine::path_versions_result::state::no_path) return false;
+  if (found.outcome != engine::path_versions_result::state::read) return true;
+  const std::string entry = engine::point_list_entry(point);
+  for (const engine::path_version& version : found.versions) {
+    if (version.point_entry == entry) return version.present;
+  }
+  return true;
+}
+
 void main_window::start_run(run_controller::work work) {
+  // The counts of the run before would stand for this one until it reports its own, and a
+  // run refused at once reports none.
+  run_batch nothing_yet;
+  nothing_yet.facts = engine::progress_facts();
+  run_.show_batch(nothing_yet, 0.0);
   running_mode_ = main_mode;
   run.start(std::move(work));
   start_button.enabled = false;
@@ -190,11 +226,7 @@ bool main_window::poll_run() {
   const run_batch batch = run.take();
   run_.show_batch(batch, elapsed);
   if (!batch.ended) return false;
-  if (running_mode_ == k_backup_mode) {
-    end_backup(batch.summary);
-  } else {
-    run_.run_ended();
-  }
+  end_run(batch.summary, elapsed);
   page_changed();
   return true;
 }
@@ -237,10 +269,14 @@ const std::string& main_window::stop_question() const {
                                              : wt::stop_question_restore);
 }
 
-// The closing line tells the desktop user how to go on; a refusal also sounds.
-void main_window::end_backup(const engine::run_summary& summary) {
-  run_.log().add_line(text(wt::run_finished));
-  if (summary.alert) run_.alert();
+// A backup's closing line tells the desktop user how to go on; a refusal also sounds. The
+// counts come last, as the command line gives them.
+void main_window::end_run(const engine::run_summary& summary, double elapsed_seconds) {
+  const bool backup = running_mode_ == k_backup_mode;
+  if (backup) run_.log().add_line(text(wt::run_finished));
+  const std::string counts = closing_summary_text(backup, summary, elapsed_seconds);
+  if (!counts.empty()) run_.log().add_line(counts);
+  if (backup && summary.alert) run_.alert();
   run_.run_ended();
 }
 
@@ -248,7 +284,21 @@ void main_window::new_job() { form.new_job(); }
 
 void main_window::job_picked() { form.job_picked(); }
 
-void main_window::register_job() { tell_save(form.register_job()); }
+void main_window::register_job() {
+  const std::string name = form.job_box.text;
+  // A job without a name could not be picked from a list or run by its name.
+  if (name.empty()) {
+    messages_.show_message(text(wt::job_name_empty));
+    return;
+  }
+  const job_form::outcome outcome = form.register_job();
+  tell_save(outcome);
+  if (outcome == job_form::outcome::name_taken) {
+    messages_.show_message(text(wt::job_name_taken_1) + name + text(wt::job_name_taken_2));
+  } else if (outcome == job_form::outcome::saved) {
+    mode_heading.caption = text(wt::job_registered_1) + name + text(wt::job_registered_2);
+  }
+}
 
 void main_window::update_job() { tell_save(form.update_job()); }
 
@@ -257,7 +307,13 @@ void main_window::delete_job() { tell_save(form.delete_job()); }
 void main_window::tell_save(job_form::outcome outcome) {
   if (outcome == job_form::outcome::refused_text) {
     const job_field field = form.refused_field();
-    messages_.show_message(unsavable_field_text(field, form.field_text(field)));
+    const std::string& refused = form.field_text(field);
+    if (jobs::fits_settings_text(refused) && jobs::has_control_character(refused)) {
+      const wt label = field == job_field::job_name ? wt::job_name_label : wt::comment_label;
+      messages_.show_message(text(label) + text(wt::control_characters));
+    } else {
+      messages_.show_message(unsavable_field_text(field, refused));
+    }
   }
   if (outcome != job_form::outcome::save_failed) return;
   messages_.show_message(save_problem_text(form.last_save_status(), form.settings().path));
@@ -282,6 +338,7 @@ void main_window::restore_job_picked() {
   // The pick is kept, so a refill by the other kind of text stays on the same job instead
   // of showing another job than the one whose store store_folder names.
   restore_jobs.chosen_index = restore_jobs.selected;
+  mode_heading.caption = text(wt::st01_restore);
   form.set_source_field(job->text(jobs::k_source_folder));
   store_folder = job->text(jobs::k_destination_folder);
   list_restore_points(true);
@@ -318,15 +375,28 @@ folder_check_input main_window::check_input() const {
 }
 
 bool main_window::accept_source() {
-  const check_message message = ui::check_source(check_input());
-  if (message) messages_.show_message(*message);
-  return !message;
+  const folder_check_input in = check_input();
+  return accept_checked(source_refusal(in), source_warning(in), in.source, source_warned_for_);
 }
 
 bool main_window::accept_destination() {
-  const check_message message = ui::check_destination(check_input());
-  if (message) messages_.show_message(*message);
-  return !message;
+  const folder_check_input in = check_input();
+  return accept_checked(destination_refusal(in), destination_warning(in), in.destination,
+                        destination_warned_for_);
+}
+
+// A warning given back with the focus on every Tab or click would hold the user in the field
+// for a choice the message itself allows; told once, the text stands.
+bool main_window::accept_checked(const check_message& refusal, const check_message& warning,
+                                 const std::string& value, std::string& warned_for) {
+  if (refusal) {
+    messages_.show_message(*refusal);
+    return false;
+  }
+  if (!warning || warned_for == value) return true;
+  warned_for = value;
+  messages_.show_message(*warning);
+  return false;
 }
 
 bool main_window::accept_source_folder(const std::string& folder) {
@@ -365,13 +435,26 @@ void main_window::on_destination_enter() {
   if (accept_destination()) start();
 }
 
+// The tree opens where the user is about to look, not at the top of the disk.
+std::string main_window::chooser_start(const std::string& field) const {
+  if (!field.empty()) return field;
+#ifdef _WIN32
+  return host_.environment("USERPROFILE");
+#else
+  return host_.environment("HOME");
+#endif
+}
+
 void main_window::browse_source() {
+  const bool by_folder = main_mode == k_restore_mode;
+  chooser.start_folder = chooser_start(by_folder ? restore_jobs.text : form.source_field());
   chooser.prompt = text(wt::mes_01_source);
   chooser.tag = 1;
   chooser.visible = true;
 }
 
 void main_window::browse_destination() {
+  chooser.start_folder = chooser_start(form.destination_field());
   chooser.prompt = text(wt::mes_01_destination);
   chooser.tag = 2;
   chooser.visible = true;
@@ -401,7 +484,26 @@ void main_window::choose_job_by_folder(const std::string& folder) {
   restore_jobs.type(folder);
   // The points listed belong to a job the field no longer names.
   point_list.select(-1);
+  choose_store_folder(folder);
+}
+
+// A store copied to another disk, or one whose job was deleted, is restored from by naming it.
+void main_window::choose_store_folder(const std::string& folder) {
+  mode_heading.caption = text(wt::st01_restore);
+  if (!folder.empty() && !engine::list_store_points(host_, folder).empty()) {
+    store_folder = folder;
+    // The opening lines of the restore name a source; none is known for this store.
+    form.set_source_field(std::string());
+    list_restore_points(true);
+    return;
+  }
   list_restore_points(false);
+  if (folder.empty()) return;
+  mode_heading.caption = folder + text(host_.exists(folder) ? wt::not_a_store : wt::folder_missing);
+}
+
+void main_window::restore_job_typed() {
+  if (main_mode == k_restore_mode && pick_job_by != 0) choose_job_by_folder(restore_jobs.text);
 }
 
 bool main_window::chooser_decided(const std::string& folder) {

@@ -71,6 +71,10 @@ struct chooser_state {
   bool visible = false;
   int tag = 1;         // which field the tree fills: 1 the source folder, 2 the destination
   std::string prompt;  // the note naming the field the tree fills (CP932)
+  // Where the tree opens: the folder its field names, or the user's home folder when the
+  // field is empty (CP932). A view moves the tree there when it shows the chooser, without
+  // writing it into the field.
+  std::string start_folder;
 };
 
 class main_window {
@@ -153,6 +157,9 @@ class main_window {
   // a chooser open for browse_restore_source.
   void pick_by_changed();
   void restore_job_picked();
+  // The user typed into restore_jobs: by folder, the text is taken as chooser_moved takes a
+  // folder (a job's source folder, or a store of its own); by job name nothing happens.
+  void restore_job_typed();
   // true: lists the restore points of store_folder, newest first, and shows the list (with the
   // design-time text when there is none); false: hides the list.
   void list_restore_points(bool show);
@@ -168,7 +175,9 @@ class main_window {
   void restore_entry();
 
   // The checks with the window's inputs: true when accepted, false after the message was
-  // shown (the view then gives the focus back to the field).
+  // shown (the view then gives the focus back to the field). A refusal is shown each time; a
+  // warning (a folder another job uses too) once for each text of the field, after which that
+  // text is accepted without a word.
   bool accept_source();
   bool accept_destination();
   // Leaving a field: an empty field is not checked (the runs refuse an empty folder
@@ -196,8 +205,9 @@ class main_window {
   // The chooser's tree moved to `folder`, unchecked. Tag 2 writes it into Bdirname. Tag 1
   // writes it into Tdirname in history backup mode; in restore mode (browse_restore_source, by
   // folder) it becomes the text of restore_jobs and picks the job registered with that source
-  // folder (letters compared without case), or, with none, hides the point list and drops the
-  // point.
+  // folder (letters compared without case). With none, a folder that holds restore points is
+  // taken as the store to restore from, and its points are listed; otherwise the point list
+  // hides, the point is dropped and the status line says why (no such folder, no points).
   void chooser_moved(const std::string& folder);
   // "決定/閉じる" on `folder`: written as chooser_moved writes it and checked as the source or
   // the destination; the chooser hides when the check accepts. Returns the check's answer.
@@ -221,13 +231,21 @@ class main_window {
   const engine::store_point* picked_point();
   void start_restore_run(const engine::store_point& point, std::vector<std::string> paths);
   const std::string& stop_question() const;
-  void end_backup(const engine::run_summary& summary);
+  void end_run(const engine::run_summary& summary, double elapsed_seconds);
+  // False only when the store says plainly that `point` does not hold `path`.
+  bool point_holds(const engine::store_point& point, const std::string& path);
   void fill_job_combo_s(int text_number);
   void choose_job_by_folder(const std::string& folder);
+  void choose_store_folder(const std::string& folder);
+  std::string chooser_start(const std::string& field) const;
   bool accept_source_folder(const std::string& folder);
+  bool accept_checked(const check_message& refusal, const check_message& warning,
+                      const std::string& value, std::string& warned_for);
   void show_fields(const backup_fields& fields);
 
-  backup_fields backup_fields_;  // kept while restore mode is in force
+  backup_fields backup_fields_;         // kept while restore mode is in force
+  std::string source_warned_for_;       // the source text whose warning was last shown
+  std::string destination_warned_for_;  // the same for the destination
 
   host::host& host_;
   message_port& messages_;

@@ -12,6 +12,7 @@
 #include "platform/testing/fault_host.h"
 #include "platform/testing/temp_folder.h"
 #include "ui/run_testing.h"
+#include "ui/window_texts.h"
 
 namespace ui {
 namespace {
@@ -21,6 +22,12 @@ namespace {
 const char* const k_root = "c:\\";
 #else
 const char* const k_root = "\\";
+#endif
+
+#ifdef _WIN32
+const char* const k_home = "USERPROFILE";
+#else
+const char* const k_home = "HOME";
 #endif
 
 using testing_support::temp_folder;
@@ -405,6 +412,59 @@ TEST_F(MainWindow, ChooserWritesIntoTheFieldOfItsTagAndClosesOnlyWhenAccepted) {
   EXPECT_EQ(w.form.destination_field(), "/srv/keep");
 }
 
+TEST_F(MainWindow, ADuplicateFolderIsToldOnceForEachTextAndThenNeverHoldsTheFocus) {
+  main_window& w = start();
+  register_job(w, "A", "c:\\data", "d:\\hist");
+  register_job(w, "B", "c:\\more", "d:\\more");
+  using field = main_window::folder_field;
+  w.new_job();
+  w.form.set_source_field("C:\\DATA");
+  EXPECT_FALSE(w.field_left(field::source));
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  // Told once, the user may keep the duplicate: Tab and clicks move on without a word.
+  EXPECT_TRUE(w.field_left(field::source));
+  EXPECT_TRUE(w.chooser_decided("C:\\DATA"));
+  EXPECT_EQ(messages_.texts.size(), 1u);
+  w.form.set_destination_field("D:\\HIST");
+  EXPECT_FALSE(w.field_left(field::destination));
+  EXPECT_TRUE(w.field_left(field::destination));
+  EXPECT_EQ(messages_.texts.size(), 2u);
+  // Another duplicate is another warning.
+  w.form.set_source_field("c:\\more");
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_EQ(messages_.texts.size(), 3u);
+  // A folder that cannot be used is refused every time.
+  w.form.set_source_field(k_root);
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_FALSE(w.field_left(field::source));
+  EXPECT_EQ(messages_.texts.size(), 5u);
+}
+
+TEST_F(MainWindow, ANameOrCommentWithAControlCharacterIsRefusedWithAMessage) {
+  main_window& w = start();
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  const std::string told =
+      sj("に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n"
+         "この文字を取り除いて下さい。");
+  register_job(w, "two\nlines", "c:\\a", "d:\\a");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0], sj("履歴ジョブ名") + told);
+  w.form.set_job_name_text("tab");
+  w.form.set_comment_field("a\tb");
+  w.register_job();
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[1], sj("今回の処理に対するコメント") + told);
+  EXPECT_TRUE(w.form.job_box.entries.empty());
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  // A modify is held to the same rule; a double-byte name is not a control character.
+  register_job(w, sj("毎日"), "c:\\a", "d:\\a");
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  w.form.set_job_name_text("x\x7F");
+  w.update_job();
+  ASSERT_EQ(messages_.texts.size(), 3u);
+  EXPECT_EQ(w.form.list().first()->text(jobs::k_job_name), sj("毎日"));
+}
+
 TEST_F(MainWindow, AFailedSaveIsToldOncePerSave) {
   testing_support::write_file(dir_.at("blocker"), "a file where a folder should be");
   main_window& w = start(dir_.at("blocker") + "\\Zcli.dat");
@@ -417,6 +477,56 @@ TEST_F(MainWindow, AFailedSaveIsToldOncePerSave) {
   w.new_job();
   w.delete_job();  // nothing to delete: nothing saved, nothing told
   EXPECT_EQ(messages_.texts.size(), 1u);
+}
+
+TEST_F(MainWindow, RegisteringMakesTheJobCurrentAndANameTakenOrEmptyIsRefused) {
+  main_window& w = start();
+  register_job(w, "daily", "c:\\src", "d:\\dst");
+  EXPECT_TRUE(messages_.texts.empty());
+  EXPECT_EQ(w.form.state(), job_state::job_chosen);
+  EXPECT_EQ(w.form.job_box.selected, 0);
+  EXPECT_EQ(w.form.current_job_index(), 0);
+  EXPECT_FALSE(w.register_button.enabled);
+  EXPECT_TRUE(w.update_button.enabled);
+  EXPECT_TRUE(w.new_job_button.enabled);
+  EXPECT_EQ(w.delete_button.caption, sj("削除"));
+  EXPECT_EQ(w.mode_heading.caption, sj("ジョブ「daily」を登録しました。"));
+
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  register_job(w, "daily", "c:\\other", "d:\\other");
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            sj("履歴ジョブ名「daily」は既に登録されています。別の名前を指定して下さい。"));
+  register_job(w, "", "c:\\other", "d:\\other");
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[1], sj("履歴ジョブ名を指定して下さい。"));
+  EXPECT_EQ(w.form.job_box.entries, (std::vector<std::string>{"daily"}));
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  // Refused, the typed fields stay for the user to change.
+  EXPECT_EQ(w.form.state(), job_state::new_job);
+  EXPECT_EQ(w.form.source_field(), "c:\\other");
+  EXPECT_EQ(w.mode_heading.caption, sj("新規作成状態です。設定して登録して下さい。"));
+}
+
+TEST_F(MainWindow, ClearEmptiesTheFieldsOfTheNewJobStateAndDeletesNothing) {
+  main_window& w = start();
+  register_job(w, "kept", "c:\\src", "d:\\dst");
+  const std::string settings = testing_support::read_file(dir_.at("Zcli.dat"));
+  w.new_job();
+  w.form.set_job_name_text("typed");
+  w.form.set_comment_field("note");
+  w.form.set_source_field("c:\\typed");
+  w.form.set_destination_field("d:\\typed");
+  ASSERT_EQ(w.delete_button.caption, sj("クリア"));
+  w.delete_job();
+  EXPECT_EQ(w.form.job_box.text, "");
+  EXPECT_EQ(w.form.comment_field(), "");
+  EXPECT_EQ(w.form.source_field(), "");
+  EXPECT_EQ(w.form.destination_field(), "");
+  EXPECT_EQ(w.form.state(), job_state::new_job);
+  EXPECT_EQ(w.form.job_box.entries, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(testing_support::read_file(dir_.at("Zcli.dat")), settings);
+  EXPECT_TRUE(messages_.texts.empty());
 }
 
 TEST_F(MainWindow, ALongPathIsUsedWholeAndAJobTheFileCannotHoldIsRefusedWithAMessage) {
@@ -592,7 +702,8 @@ TEST_F(RunningWindow, WhileARunWorksTheStartButtonIsDisabledAndStartsNothing) {
   held_->release();
   run_to_end(w);
   EXPECT_EQ(run_.calls, (std::vector<std::string>{"show", "ended"}));
-  EXPECT_EQ(run_.log_.lines().back(),
+  // The closing line, then the run's counts.
+  EXPECT_EQ(run_.log_.lines().end()[-2],
             sj("処理は終了しました。ログ保存終了か、終了ボタンを押してください。"));
   EXPECT_TRUE(w.start_button.enabled);
   // Exactly one point: nothing was kept for later.
@@ -617,7 +728,8 @@ TEST_F(RunningWindow, StopIsAskedAndLeavesACutRunThatTheNextRunCompletes) {
   run_to_end(w);
   EXPECT_TRUE(
       has_line("err:中止の指示により処理を止めました。次回のバックアップが続きを完了します。"));
-  EXPECT_EQ(run_.log_.lines().back(),
+  // The closing line, then the run's counts.
+  EXPECT_EQ(run_.log_.lines().end()[-2],
             sj("処理は終了しました。ログ保存終了か、終了ボタンを押してください。"));
   EXPECT_TRUE(host::default_host().exists(dir_.at("store\\.zolk-run")));
 
@@ -705,11 +817,189 @@ TEST_F(RunningWindow, EndingTheProgramDuringARunWaitsForTheRunAndThenEndsOnce) {
   EXPECT_EQ(messages_.questions.size(), 2u);
 }
 
-TEST_F(MainWindow, ARefusedRunSoundsOnceItHasEnded) {
+TEST_F(MainWindow, ARunThatCannotStartSaysWhyBeforeAnyRunWindowOpens) {
   testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  testing_support::write_file(dir_.at("afile"), "not a folder");
+  main_window& w = start();
+  const std::string named = sj("に指定した ");
+  const struct {
+    std::string source, destination, told;
+  } cases[] = {
+      {"", "", sj("バックアップ元フォルダを指定して下さい。")},
+      {dir_.at("src"), "", sj("バックアップ先フォルダを指定して下さい。")},
+      {"", dir_.at("store"), sj("バックアップ元フォルダを指定して下さい。")},
+      {dir_.at("gone"), dir_.at("store"),
+       sj("バックアップ元フォルダ") + named + dir_.at("gone") + sj(" が見つかりません。")},
+      {dir_.at("afile"), dir_.at("store"),
+       sj("バックアップ元フォルダ") + named + dir_.at("afile") +
+           sj(" はファイルです。フォルダを指定して下さい。")},
+      {dir_.at("src"), dir_.at("afile"),
+       sj("バックアップ先フォルダ") + named + dir_.at("afile") +
+           sj(" はファイルです。フォルダを指定して下さい。")},
+      {dir_.at("src"), dir_.at("src\\store"),
+       sj("バックアップ先フォルダに、バックアップ元フォルダのサブフォルダを"
+          "指定する事はできません。他のフォルダを指定して下さい。")},
+  };
+  for (const auto& c : cases) {
+    messages_.texts.clear();
+    w.form.set_source_field(c.source);
+    w.form.set_destination_field(c.destination);
+    w.start();
+    EXPECT_FALSE(w.run_working());
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{c.told}) << cp932::to_unicode(c.told);
+  }
+  EXPECT_TRUE(run_.calls.empty());
+  EXPECT_FALSE(host::default_host().exists(dir_.at("store")));
+
+  // The restore target as well, once a point is picked.
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);
+  register_job(w, "job", dir_.at("src"), dir_.at("store"));
+  w.enter_restore_mode();
+  w.restore_jobs.select(0);
+  w.restore_job_picked();
+  w.point_list.select(0);
+  const std::vector<std::string> calls = run_.calls;
+  for (const auto& [target, told] :
+       {std::pair<std::string, std::string>{"", sj("復元先フォルダを指定して下さい。")},
+        {dir_.at("afile"), sj("復元先フォルダ") + named + dir_.at("afile") +
+                               sj(" はファイルです。フォルダを指定して下さい。")}}) {
+    messages_.texts.clear();
+    w.form.set_destination_field(target);
+    w.start();
+    EXPECT_FALSE(w.run_working());
+    EXPECT_EQ(messages_.texts, std::vector<std::string>{told});
+  }
+  EXPECT_EQ(run_.calls, calls);
+  EXPECT_TRUE(run_.log_.lines().size() > 0);
+}
+
+// The path dialog's answer, given at once.
+class answering_tools : public point_tools_port {
+ public:
+  void show_changes(const changes_page&) override {}
+  std::optional<std::string> ask_restore_path(const std::string&) override { return path; }
+  std::optional<std::string> path;
+};
+
+TEST_F(MainWindow, ARunEndsWithItsCountsAndEachRunStartsWithNoneShown) {
+  testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  host_ = &host_under_test_;
   main_window& w = start();
   w.form.set_source_field(dir_.at("src"));
-  w.form.set_destination_field(dir_.at("src\\store"));  // inside the source
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);
+  const std::vector<std::string>& lines = run_.log_.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], text(wt::run_finished));
+  EXPECT_EQ(lines.back().rfind(sj("コピー 1 件、履歴へ移動 0 件、失敗 0 件、所要時間 "), 0), 0u)
+      << cp932::to_unicode(lines.back());
+  ASSERT_GT(run_.progress_.last().entries_total, 0);
+
+  // A run refused by what only it can see shows no counts of the run before.
+  host_under_test_.fail_path(host::call_kind::lock, "store");
+  const size_t shown = run_.log_.lines().size();
+  start_and_wait(w);
+  EXPECT_EQ(run_.progress_.last().entries_total, 0);
+  EXPECT_EQ(run_.progress_.last().entries_done, 0);
+  EXPECT_NE(run_.log_.lines().back().rfind(sj("コピー"), 0), 0u);  // a refusal counts nothing
+  EXPECT_GT(run_.log_.lines().size(), shown);
+}
+
+TEST_F(MainWindow, ARestoreOfOneEntryChecksThePathBeforeAskingAboutTheTargetAndEndsWithItsCounts) {
+  testing_support::make_folders(dir_.at("src\\docs"));
+  testing_support::write_file(dir_.at("src\\docs\\a.txt"), "a");
+  testing_support::make_folders(dir_.at("back"));
+  testing_support::write_file(dir_.at("back\\old.txt"), "held");
+  main_window& w = start();
+  answering_tools tools;
+  w.set_point_tools(&tools);
+  register_job(w, "job", dir_.at("src"), dir_.at("store"));
+  start_and_wait(w);
+  w.enter_restore_mode();
+  w.restore_jobs.select(0);
+  w.restore_job_picked();
+  w.point_list.select(0);
+  w.form.set_destination_field(dir_.at("back"));
+  const std::vector<std::string> calls = run_.calls;
+  tools.path = "docs\\missing.txt";
+  w.restore_entry();
+  EXPECT_TRUE(messages_.questions.empty());
+  ASSERT_EQ(messages_.texts.size(), 1u);
+  EXPECT_EQ(messages_.texts[0],
+            sj("選択した時点に ") + "docs\\missing.txt" + sj(" はありません。"));
+  EXPECT_EQ(run_.calls, calls);
+
+  tools.path = "docs";
+  w.restore_entry();
+  run_to_end(w);
+  EXPECT_EQ(messages_.questions.size(), 1u);  // the target holds a file
+  EXPECT_EQ(testing_support::read_file(dir_.at("back\\docs\\a.txt")), "a");
+  EXPECT_EQ(run_.log_.lines().back().rfind(sj("復元 "), 0), 0u)
+      << cp932::to_unicode(run_.log_.lines().back());
+}
+
+TEST_F(MainWindow, AStoreFolderChosenOrTypedByFolderShowsItsPointsOrSaysWhyNone) {
+  testing_support::make_folders(dir_.at("src"));
+  testing_support::write_file(dir_.at("src\\a.txt"), "a");
+  testing_support::make_folders(dir_.at("plain"));
+  main_window& w = start();
+  w.form.set_source_field(dir_.at("src"));
+  w.form.set_destination_field(dir_.at("store"));
+  start_and_wait(w);  // a store no job names
+  w.enter_restore_mode();
+  w.pick_job_by = 1;
+  w.pick_by_changed();
+  w.browse_source();
+  w.chooser_moved(dir_.at("store"));
+  EXPECT_EQ(w.store_folder, dir_.at("store"));
+  EXPECT_TRUE(w.point_list_visible);
+  ASSERT_EQ(w.point_list.entries.size(), 1u);
+  EXPECT_EQ(w.mode_heading.caption, sj("復元を行います。"));
+  w.point_list.select(0);
+  w.form.set_destination_field(dir_.at("back"));
+  start_and_wait(w);
+  EXPECT_EQ(testing_support::read_file(dir_.at("back\\a.txt")), "a");
+
+  // Typed: a folder that is no store, then one that is missing, say so on the status line.
+  w.restore_jobs.type(dir_.at("plain"));
+  w.restore_job_typed();
+  EXPECT_FALSE(w.point_list_visible);
+  EXPECT_EQ(w.mode_heading.caption,
+            dir_.at("plain") + sj(" には履歴バックアップの情報がありません。"));
+  w.restore_jobs.type(dir_.at("gone"));
+  w.restore_job_typed();
+  EXPECT_EQ(w.mode_heading.caption, dir_.at("gone") + sj(" が見つかりません。"));
+  w.restore_jobs.type(dir_.at("store"));
+  w.restore_job_typed();
+  EXPECT_TRUE(w.point_list_visible);
+  EXPECT_EQ(w.point_list.entries.size(), 1u);
+  EXPECT_EQ(w.mode_heading.caption, sj("復元を行います。"));
+  EXPECT_TRUE(messages_.texts.empty());
+}
+
+TEST_F(MainWindow, TheChooserOpensAtTheFolderOfItsFieldOrAtHome) {
+  main_window& w = start();
+  w.form.set_source_field("c:\\data");
+  w.browse_source();
+  EXPECT_EQ(w.chooser.start_folder, "c:\\data");
+  w.browse_destination();
+  EXPECT_EQ(w.chooser.start_folder, host_->environment(k_home));
+  w.form.set_destination_field("d:\\keep");
+  w.browse_destination();
+  EXPECT_EQ(w.chooser.start_folder, "d:\\keep");
+}
+
+TEST_F(MainWindow, ARefusedRunSoundsOnceItHasEnded) {
+  testing_support::make_folders(dir_.at("src"));
+  host_ = &host_under_test_;
+  main_window& w = start();
+  w.form.set_source_field(dir_.at("src"));
+  w.form.set_destination_field(dir_.at("store"));
+  // Only the run itself finds the store's lock out of reach.
+  host_under_test_.fail_path(host::call_kind::lock, "store");
   start_and_wait(w);
   EXPECT_EQ(run_.calls, (std::vector<std::string>{"show", "alert", "ended"}));
 }

@@ -167,17 +167,16 @@ TEST_F(PointTools, APartRestoreBringsBackTheChosenEntryAsItStoodAtThePoint) {
   EXPECT_EQ(testing_support::list_tree(dir_.at("part")),
             (std::map<std::string, std::string>{{"docs", "<folder>"}, {"docs/a.txt", "first"}}));
 
-  // An entry the point does not hold: the run says so and writes nothing.
+  // An entry the point does not hold: told before any question or run, nothing written.
   tools_.answer = "b.txt";
   w.point_list.select(0);
   w.form.set_destination_field(dir_.at("none"));
   w.restore_entry();
-  run_to_end();
+  EXPECT_FALSE(w.run_working());
+  EXPECT_EQ(run_.shown, 1);
   EXPECT_FALSE(testing_support::exists(dir_.at("none")));
-  const std::vector<std::string>& lines = run_.log_.lines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      sj("err:選択された時点に指定の項目がありません。==> ") + "b.txt"),
-            lines.end());
+  ASSERT_EQ(messages_.texts.size(), 2u);
+  EXPECT_EQ(messages_.texts[1], sj("選択した時点に ") + "b.txt" + sj(" はありません。"));
 }
 
 TEST(PointToolsPath, OnlyAPathInsideThePointIsAccepted) {

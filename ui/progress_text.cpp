@@ -1,5 +1,7 @@
 #include "ui/progress_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/common/progress_estimate.h"
@@ -49,6 +51,25 @@ std::string progress_counts_text(const engine::progress_facts& facts, double ela
   const int64_t left = engine::seconds_left(facts, elapsed_seconds);
   if (left >= 0) out += "  " + text(wt::time_left) + engine::duration_text(left);
   return out;
+}
+
+// Worded as zolk-cli closes a run, so a user reads the same counts in either front end.
+std::string closing_summary_text(bool backup, const engine::run_summary& summary,
+                                 double elapsed_seconds) {
+  if (summary.refused) return std::string();
+  const auto count = [](wt what, int64_t n) {
+    return text(what) + " " + std::to_string(n) + text(wt::summary_unit);
+  };
+  std::string out = summary.stopped ? text(wt::summary_stopped) : std::string();
+  if (backup) {
+    out += count(wt::summary_copied, summary.copied) + count(wt::summary_moved, summary.moved);
+  } else {
+    out += count(wt::summary_restored, summary.copied);
+  }
+  out += count(wt::summary_failed, summary.failed);
+  if (summary.skipped > 0) out += count(wt::summary_skipped, summary.skipped);
+  const auto seconds = static_cast<int64_t>(std::floor(std::max(elapsed_seconds, 0.0)));
+  return out + text(wt::summary_elapsed) + engine::duration_text(seconds);
 }
 
 }  // namespace ui

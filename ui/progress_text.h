@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/common/run_sinks.h"
+#include "engine/common/run_summary.h"
 
 namespace ui {
 
@@ -21,6 +22,12 @@ std::string byte_size_text(int64_t bytes);
 // expects to copy bytes, the time left only once engine::seconds_left gives an estimate.
 // Empty while the run has planned nothing.
 std::string progress_counts_text(const engine::progress_facts& facts, double elapsed_seconds);
+
+// The closing summary of a backup (`backup`) or a restore: "コピー 3 件、履歴へ移動 1 件、
+// 失敗 0 件、所要時間 0:07", the restore's "復元 5 件、...", skipped links only when there were
+// any, "中止しました: " before a stopped run's. Empty for a refused run, which did nothing.
+std::string closing_summary_text(bool backup, const engine::run_summary& summary,
+                                 double elapsed_seconds);
 
 }  // namespace ui
 

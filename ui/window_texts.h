@@ -104,7 +104,34 @@ enum class wt {
   run_finished,  // 処理は終了しました。ログ保存終了か、終了ボタンを押してください。
   // Put before the system's reason for a failure, as a line of the run window's log.
   failure_reason,  // "    理由: "
-  count_           // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
+  // The job operations: the status line after a register, and why a register is refused.
+  job_registered_1,  // "ジョブ「"
+  job_registered_2,  // "」を登録しました。"
+  job_name_empty,    // 履歴ジョブ名を指定して下さい。
+  job_name_taken_1,  // "履歴ジョブ名「"
+  job_name_taken_2,  // "」は既に登録されています。別の名前を指定して下さい。"
+  // Why a run cannot start, after the field's label (and the folder).
+  field_empty,     // を指定して下さい。
+  named_folder,    // "に指定した "
+  folder_missing,  // " が見つかりません。"
+  folder_is_file,  // " はファイルです。フォルダを指定して下さい。"
+  // The run window's closing summary of a run, as the command line words it.
+  summary_stopped,   // "中止しました: "
+  summary_copied,    // コピー
+  summary_moved,     // 履歴へ移動
+  summary_restored,  // 復元
+  summary_failed,    // 失敗
+  summary_skipped,   // スキップ
+  summary_unit,      // " 件、" (after a count)
+  summary_elapsed,   // "所要時間 "
+  // A restore of one entry that the picked point does not hold (the path between).
+  entry_not_in_point_1,  // "選択した時点に "
+  entry_not_in_point_2,  // " はありません。"
+  // A folder named for a restore by folder that holds no restore point (after the folder).
+  not_a_store,  // " には履歴バックアップの情報がありません。"
+  // A job name or comment holding a control character, after the field's label.
+  control_characters,  // に改行やタブなどの制御文字が含まれているため、ジョブを保存できません。\r\n...
+  count_  // NOLINT(readability-identifier-naming): keep last; the number of texts, not one
 };
 
 // The CP932 text of an entry (converted once, on first use).

@@ -151,6 +151,10 @@ void main_window_view::build_page() {
 void main_window_view::build_job_rows() {
   job_name_label = label(job_page, "Label3", qtext(ui::wt::job_name_label), 8, 56);
   job_name_box = editable_combo(job_page, "job_combo", 168, 53, 297, 21);
+  // Qt picks the entry whose text equals a typed text when the field is left; that would load
+  // a registered job over the fields typed for a new one of the same name. A job is picked
+  // from the list only.
+  QObject::disconnect(job_name_box->lineEdit(), &QLineEdit::editingFinished, job_name_box, nullptr);
   new_job_button =
       speed_button(job_page, "new_Button", to_qstring(ui::text_of(ui::job_text::new_job_button)),
                    472, 53, 60, 21);

@@ -1,6 +1,7 @@
 // The binding of the main window's widgets to its model.
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
@@ -122,7 +123,9 @@ void main_window_view::connect_fields() {
     handle([&m] { m.restore_job_picked(); });
   });
   connect(restore_job_box, &QComboBox::editTextChanged, this, [this, &m](const QString& text) {
-    if (!showing_) typed_into(restore_job_box, m.restore_jobs, text);
+    if (showing_) return;
+    typed_into(restore_job_box, m.restore_jobs, text);
+    handle([&m] { m.restore_job_typed(); });
   });
   connect(point_list, &QComboBox::activated, this, [this, &m](int index) {
     if (!showing_) m.point_list.select(index);
@@ -146,6 +149,7 @@ void main_window_view::connect_fields() {
 void main_window_view::connect_chooser() {
   if (chooser_ == nullptr) return;
   chooser_->on_folder_changed = [this](const std::string& folder) {
+    if (showing_) return;  // the window moved the tree, not the user
     handle([this, folder] { logic_->chooser_moved(folder); });
   };
   chooser_->on_decide = [this] {
@@ -267,6 +271,10 @@ void main_window_view::show_chooser() {
   chooser_->setEnabled(!logic_->run_working());  // it writes into the fields
   chooser_->target_note->setText(to_qstring(c.prompt));
   if (c.visible && !chooser_->isVisible()) {
+    // Opened, the tree stands at the folder of its field (the home folder for an empty one).
+    if (!c.start_folder.empty()) {
+      chooser_->go_to(QDir::fromNativeSeparators(to_qstring(c.start_folder)));
+    }
     chooser_->show();
     chooser_->raise();
   } else if (!c.visible && chooser_->isVisible()) {

@@ -121,8 +121,10 @@ TEST_F(MainWindowView, JobButtonsRegisterChooseModifyAndDelete) {
   main_window_view& w = *main_;
   ASSERT_EQ(w.job_name_box->count(), 2);
   EXPECT_EQ(w.job_name_box->currentText(), "second");
-  // Registering leaves the new-job state as it was.
-  EXPECT_EQ(w.mode_heading->text(), u8("新規作成状態です。設定して登録して下さい。"));
+  // The job just registered is the current one, and the status line says so.
+  EXPECT_EQ(w.mode_heading->text(), u8("ジョブ「second」を登録しました。"));
+  EXPECT_TRUE(w.new_job_button->isEnabled());
+  EXPECT_EQ(w.delete_button->text(), u8("削除"));
 
   pick(w.job_name_box, 0);
   EXPECT_EQ(w.job_name_box->currentText(), u8("毎日"));
@@ -152,8 +154,10 @@ TEST_F(MainWindowView, JobButtonsRegisterChooseModifyAndDelete) {
   EXPECT_TRUE(w.source_folder->text().isEmpty());
   EXPECT_TRUE(w.destination_folder->text().isEmpty());
   EXPECT_FALSE(w.new_job_button->isEnabled());
-  click(w.delete_button);  // "クリア" deletes nothing
+  type_into(w.source_folder, "/typed");
+  click(w.delete_button);  // "クリア" empties the fields and deletes nothing
   EXPECT_EQ(w.job_name_box->count(), 1);
+  EXPECT_TRUE(w.source_folder->text().isEmpty());
 
   // A restart shows the first job.
   open();
@@ -165,7 +169,7 @@ TEST_F(MainWindowView, FieldChecksShowTheirMessagesAndKeepTheFocus) {
   open();
   register_job("A", "/data/a", "/keep/a");
   main_window_view& w = *main_;
-  EXPECT_FALSE(w.new_job_button->isEnabled());  // still the new-job state after registering
+  click(w.new_job_button);
   erase(w.source_folder);
   type_into(w.source_folder, "/DATA/A");
   EXPECT_FALSE(w.on_source_left());
@@ -304,6 +308,13 @@ TEST_F(MainWindowView, TheChooserWritesIntoTheFieldAndClosesWhenTheFolderIsAccep
   EXPECT_EQ(messages_.texts.size(), 1u);
   click(w.backup_mode_button);
   EXPECT_FALSE(chooser_->isVisible());
+
+  // Opened again, the tree stands at the folder its field names, which it leaves as typed.
+  erase(w.source_folder);
+  type_into(w.source_folder, QString::fromStdString(dir_.at("store")));
+  click(w.browse_source);
+  EXPECT_EQ(chooser_->current_folder(), dir_.at("store"));
+  EXPECT_EQ(w.source_folder->text().toStdString(), dir_.at("store"));
 }
 
 TEST_F(MainWindowView, RestoreModeListsThePointsNewestFirst) {
@@ -616,7 +627,7 @@ TEST_F(MainWindowView, EnterMovesThroughTheBackupFieldsAndStartsARestoreOnlyWith
   run_window_->hide();
   const QString log = run_window_->log_view->toPlainText();
   // A new job typed with the name of a registered one: Enter never loads that job over it.
-  ASSERT_FALSE(w.new_job_button->isEnabled());  // still the new-job state after registering
+  click(w.new_job_button);
   w.job_name_box->clearEditText();
   for (QLineEdit* field : {w.comment_field, w.source_folder, w.destination_folder}) erase(field);
   type_into(w.comment_field, "typed");

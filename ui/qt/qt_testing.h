@@ -102,7 +102,7 @@ class WindowTest : public ::testing::Test {
   // Registers a job through the widgets.
   void register_job(const QString& name, const std::string& source,
                     const std::string& destination) {
-    // After a registration the window stays in the new-job state, new_job_button disabled.
+    // A registration makes the new job current: a next one starts from the new-job state.
     if (main_->new_job_button->isEnabled()) click(main_->new_job_button);
     main_->job_name_box->clearEditText();
     for (QLineEdit* field : {main_->comment_field, main_->source_folder, main_->destination_folder})

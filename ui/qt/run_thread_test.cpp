@@ -97,8 +97,10 @@ TEST_F(RunDuringWork, AStoppedBackupIsCompletedByTheNextRunAndEveryPointRestores
   ASSERT_TRUE(wait_for_run());
   EXPECT_TRUE(shown_log().contains(
       u8("err:中止の指示により処理を止めました。次回のバックアップが続きを完了します。")));
-  EXPECT_TRUE(
-      shown_log().endsWith(u8("処理は終了しました。ログ保存終了か、終了ボタンを押してください。")));
+  // The closing line, then the counts of the stopped run.
+  EXPECT_TRUE(shown_log().contains(u8(
+      "処理は終了しました。ログ保存終了か、終了ボタンを押してください。\n中止しました: コピー ")))
+      << shown_log().toStdString();
   EXPECT_TRUE(testing_support::exists(dir_.at("store/.zolk-run")));
 
   // The next run completes the cut one to the source as it is then, and goes on.

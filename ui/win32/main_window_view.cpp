@@ -535,6 +535,7 @@ void main_window_view::combo_typed(int id) {
     handle_click([&m] { m.job_picked(); });
   } else if (id == id_restore_job) {
     m.restore_jobs.type(narrow(window_text(restore_job_box)));
+    handle_click([&m] { m.restore_job_typed(); });
   } else if (id == id_point_list) {
     m.point_list.type(narrow(window_text(point_list)));
   }
@@ -589,6 +590,7 @@ void main_window_view::attach(folder_chooser* chooser, run_window* run_view) {
   run_link_.attach(run_view);
   if (chooser_ != nullptr) {
     chooser_->on_folder_changed = [this](const std::string& folder) {
+      if (showing_) return;
       handle_click([this, folder] { logic_->chooser_moved(folder); });
     };
     chooser_->on_decide = [this] {
@@ -750,6 +752,11 @@ void main_window_view::show_restore_side() {
 void main_window_view::show_chooser() {
   if (chooser_ == nullptr) return;
   const ui::chooser_state& c = logic_->chooser;
+  // Opened, the tree stands at the folder of its field; the move is the window's, not the
+  // user's, so it writes nothing (showing_ drops its report).
+  if (c.visible && !IsWindowVisible(chooser_->hwnd()) && !c.start_folder.empty()) {
+    chooser_->go_to(c.start_folder);
+  }
   chooser_->show_state(wide(c.prompt), c.visible, !logic_->run_working());
 }
 
